@@ -9,7 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool x11-utils imagemagick
   fonts-liberation fonts-dejavu-core
-  desktop-file-utils appstream dpkg-dev file util-linux
+  desktop-file-utils appstream dpkg-dev file util-linux python3
 )
 
 missing=()
