@@ -15,7 +15,7 @@ public:
     using Factory = std::function<QObject*(QObject& parent)>;
 
     void Register(const QString& className, Factory factory) {
-        factories_.insert(className, std::move(factory));
+        factories_.emplace(className, std::move(factory));
     }
 
     /// The factory of `className`, or nullptr for a class nobody registered.

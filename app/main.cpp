@@ -1,0 +1,21 @@
+#include "platform/forms/TApplication.h"
+#include "ui/Unit1.h"
+
+#include <exception>
+#include <iostream>
+
+int main(int argc, char** argv) {
+    TApplication application(argc, argv);
+    TForm1* Form1 = nullptr;
+    Application->Initialize();
+    try {
+        Application->CreateForm(Form1);
+    } catch (const std::exception& error) {
+        // A broken description is a fault of the build, not of the user's
+        // data: say so on both channels and give up.
+        std::cerr << "valuechart: " << error.what() << '\n';
+        Application->ShowException(error);
+        return 1;
+    }
+    return Application->Run();
+}

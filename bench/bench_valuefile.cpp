@@ -1,0 +1,264 @@
+// Times ReadValueFile on value files of 1e6 and 1e7 records (LF and CR LF)
+// against a baseline that only reads the same file with read(2) in 64 KiB
+// blocks and counts its LFs with memchr. Prints MB/s of each, the ratio of the
+// reader's time to the baseline's, and the reader's peak memory growth per
+// record, measured in a fresh child process.
+//
+// Usage: bench_valuefile [benchmark options such as --benchmark_filter=...]
+
+#include "bench/ValueFileGenerator.h"
+#include "platform/rtl/TextFile.h"
+#include "valuefile/ReadValueFile.h"
+
+#include <array>
+#include <benchmark/benchmark.h>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <system_error>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using LineEnd = ValueFileGenerator::LineEnd;
+
+struct ValueFile {
+    std::string label; // "1e7/LF"
+    std::size_t records;
+    LineEnd lineEnd;
+    fs::path directory;   // holds output.csv
+    std::uintmax_t bytes; // size of output.csv
+};
+
+/// Makes `directory` the working directory while it lives.
+class WorkingDirectory {
+public:
+    explicit WorkingDirectory(const fs::path& directory) : previous_(fs::current_path()) {
+        fs::current_path(directory);
+    }
+    ~WorkingDirectory() {
+        std::error_code ignored;
+        fs::current_path(previous_, ignored);
+    }
+    WorkingDirectory(const WorkingDirectory&) = delete;
+    WorkingDirectory& operator=(const WorkingDirectory&) = delete;
+    WorkingDirectory(WorkingDirectory&&) = delete;
+    WorkingDirectory& operator=(WorkingDirectory&&) = delete;
+
+private:
+    fs::path previous_;
+};
+
+std::size_t BaselineCountLineFeeds(const char* name) {
+    const int fd = ::open(name, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        throw std::runtime_error("baseline cannot open the file");
+    }
+    constexpr std::size_t blockSize = 64 * 1024;
+    const auto block = std::make_unique_for_overwrite<char[]>(blockSize);
+    std::size_t lineFeeds = 0;
+    for (;;) {
+        const ::ssize_t count = ::read(fd, block.get(), blockSize);
+        if (count <= 0) {
+            break;
+        }
+        const char* p = block.get();
+        const char* const end = p + count;
+        while (const void* lf = std::memchr(p, '\n', static_cast<std::size_t>(end - p))) {
+            ++lineFeeds;
+            p = static_cast<const char*>(lf) + 1;
+        }
+    }
+    ::close(fd);
+    return lineFeeds;
+}
+
+std::size_t CountingPass() {
+    TextFile file("output.csv");
+    std::size_t count = 0;
+    if (file.Open()) {
+        do {
+            file.SkipLine();
+            ++count;
+        } while (!file.SeekEof());
+        file.Close();
+    }
+    return count;
+}
+
+void CheckCount(benchmark::State& state, std::size_t found, std::size_t expected) {
+    if (found != expected) {
+        state.SkipWithError("wrong record count");
+    }
+}
+
+void RegisterBenchmarks(const ValueFile& file) {
+    const auto add = [&file](const std::string& what, auto body) {
+        benchmark::RegisterBenchmark((what + "/" + file.label).c_str(),
+                                     [&file, body](benchmark::State& state) {
+                                         const WorkingDirectory here(file.directory);
+                                         for (auto _ : state) {
+                                             body(state, file);
+                                         }
+                                         state.SetBytesProcessed(
+                                             static_cast<std::int64_t>(state.iterations()) *
+                                             static_cast<std::int64_t>(file.bytes));
+                                     })
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+    };
+    add("Baseline", [](benchmark::State& state, const ValueFile& f) {
+        CheckCount(state, BaselineCountLineFeeds("output.csv"), f.records);
+    });
+    add("CountingPass", [](benchmark::State& state, const ValueFile& f) {
+        CheckCount(state, CountingPass(), f.records);
+    });
+    add("ReadValueFile", [](benchmark::State& state, const ValueFile& f) {
+        const std::vector<std::int32_t> values = ReadValueFile();
+        benchmark::DoNotOptimize(values.data());
+        CheckCount(state, values.size(), f.records);
+    });
+}
+
+/// Keeps each run's real time (in milliseconds) by name while printing as usual.
+class RecordingReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
+                milliseconds_[run.run_name.function_name] = run.GetAdjustedRealTime();
+            }
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    /// The time of `name`, or 0 when it did not run.
+    double Milliseconds(const std::string& name) const {
+        const auto found = milliseconds_.find(name);
+        return found == milliseconds_.end() ? 0.0 : found->second;
+    }
+
+private:
+    std::map<std::string, double> milliseconds_;
+};
+
+/// Peak resident set of this process in KiB, from /proc/self/status.
+long PeakResidentKiB() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.starts_with("VmHWM:")) {
+            return std::strtol(line.c_str() + 6, nullptr, 10);
+        }
+    }
+    return -1;
+}
+
+/// The child's part: growth of the peak resident set over one ReadValueFile
+/// in `directory`, in bytes, printed to stdout.
+int MeasurePeakGrowth(const char* directory) {
+    fs::current_path(directory);
+    // Resetting the high-water mark to the present size makes the growth exact
+    // even if start-up once went higher; without it the figure can only be low.
+    std::ofstream("/proc/self/clear_refs") << "5";
+    const long before = PeakResidentKiB();
+    const std::vector<std::int32_t> values = ReadValueFile();
+    benchmark::DoNotOptimize(values.data());
+    const long after = PeakResidentKiB();
+    std::printf("%ld\n", (after - before) * 1024);
+    return before < 0 || after < 0 ? 1 : 0;
+}
+
+/// Runs this executable again as a fresh process to measure the peak growth
+/// of one load of `file`; returns bytes, or -1 on failure.
+long PeakGrowthInChild(const ValueFile& file) {
+    const std::string command = "'" + fs::read_symlink("/proc/self/exe").string() +
+                                "' --peak-memory '" + file.directory.string() + "'";
+    const std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), ::pclose);
+    long bytes = -1;
+    if (pipe == nullptr || std::fscanf(pipe.get(), "%ld", &bytes) != 1) {
+        return -1;
+    }
+    return bytes;
+}
+
+void PrintSummary(const std::vector<ValueFile>& files, const RecordingReporter& reporter) {
+    std::printf("\n%-9s %8s %13s %13s %8s %13s %18s\n", "file", "MB", "baseline MB/s",
+                "reader MB/s", "ratio", "count pass", "peak B/record");
+    for (const ValueFile& file : files) {
+        const double megabytes = static_cast<double>(file.bytes) / 1e6;
+        const double baseline = reporter.Milliseconds("Baseline/" + file.label);
+        const double counting = reporter.Milliseconds("CountingPass/" + file.label);
+        const double reader = reporter.Milliseconds("ReadValueFile/" + file.label);
+        if (baseline <= 0 || reader <= 0) {
+            continue;
+        }
+        const long growth = PeakGrowthInChild(file);
+        const double perRecord =
+            growth < 0
+                ? -1.0
+                : (static_cast<double>(growth) - static_cast<double>(TextFile::DefaultBufferSize)) /
+                      static_cast<double>(file.records);
+        std::printf("%-9s %8.1f %13.0f %13.0f %7.2fx %12.2fx %18.2f\n", file.label.c_str(),
+                    megabytes, megabytes / (baseline / 1e3), megabytes / (reader / 1e3),
+                    reader / baseline, counting / baseline, perRecord);
+    }
+    std::printf("\nratio: ReadValueFile time / baseline time (both passes; target <= 4 at 1e7)\n"
+                "count pass: the counting pass alone / baseline time\n"
+                "peak B/record: peak resident growth of one load beyond one %zu KiB buffer, "
+                "per record (target <= 4)\n",
+                TextFile::DefaultBufferSize / 1024);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 3 && std::strcmp(argv[1], "--peak-memory") == 0) {
+        return MeasurePeakGrowth(argv[2]);
+    }
+    benchmark::Initialize(&argc, argv);
+
+    std::string pattern = (fs::temp_directory_path() / "bench_valuefile-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) {
+        std::perror("mkdtemp");
+        return 1;
+    }
+    const fs::path root = pattern;
+    std::vector<ValueFile> files;
+    for (const auto& [records, name] :
+         {std::pair<std::size_t, const char*>{1'000'000, "1e6"}, {10'000'000, "1e7"}}) {
+        for (const LineEnd lineEnd : {LineEnd::Lf, LineEnd::CrLf}) {
+            const std::string label =
+                std::string(name) + (lineEnd == LineEnd::Lf ? "/LF" : "/CRLF");
+            const fs::path directory =
+                root / (std::string(name) + (lineEnd == LineEnd::Lf ? "-lf" : "-crlf"));
+            fs::create_directory(directory);
+            const std::uintmax_t bytes =
+                ValueFileGenerator::Write(directory / "output.csv", records, lineEnd);
+            files.push_back({label, records, lineEnd, directory, bytes});
+        }
+    }
+    for (const ValueFile& file : files) {
+        RegisterBenchmarks(file);
+    }
+
+    RecordingReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    PrintSummary(files, reporter);
+    benchmark::Shutdown();
+
+    std::error_code ignored;
+    fs::remove_all(root, ignored);
+    return 0;
+}

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QRect>
+#include <optional>
+
+class QPainter;
+class TChart;
+struct ChartLayout;
+
+/// Draws the whole chart as `layout` places it: panel with border and
+/// bevels, title, back wall, grid, axes with ticks and labels, the series,
+/// their marks, the legend, and the zoom rectangle while one is dragged.
+void PaintChart(QPainter& painter, const TChart& chart, const ChartLayout& layout,
+                const std::optional<QRect>& rubberBand);

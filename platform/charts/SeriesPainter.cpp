@@ -1,0 +1,256 @@
+#include "platform/charts/SeriesPainter.h"
+
+#include "platform/charts/PointerShape.h"
+#include "platform/charts/TLineSeries.h"
+#include "platform/charts/math/AxisLabelFormat.h"
+#include "platform/charts/math/ChartTransform.h"
+#include "platform/charts/math/LineDecimation.h"
+
+#include <QLocale>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTransform>
+#include <algorithm>
+#include <cmath>
+#include <span>
+#include <tuple>
+#include <vector>
+
+namespace {
+
+QColor PointColor(std::uint32_t value, const TLineSeries& series, const QPalette& palette) {
+    const TColor color = value == clDefaultPointColor.Value ? series.SeriesColor() : TColor{value};
+    return ToQColor(color, palette);
+}
+
+QPen LinePen(const TLineSeries& series, const QColor& color) {
+    QPen pen(color, std::max(series.LinePen()->Width(), 1));
+    pen.setCapStyle(Qt::RoundCap);
+    pen.setJoinStyle(Qt::RoundJoin);
+    return pen;
+}
+
+QRectF CullRect(const ChartTransform& view) {
+    return view.PlotRect().adjusted(-ClipMarginPixels, -ClipMarginPixels, ClipMarginPixels,
+                                    ClipMarginPixels);
+}
+
+bool Finite(double x, double y) {
+    return std::isfinite(x) && std::isfinite(y);
+}
+
+// Whether the pixel-column summaries apply: they need x ascending and every
+// value a number. Other series are drawn through every point.
+bool Summarised(const TLineSeries& series) {
+    return series.XAscending() && !series.HasGaps();
+}
+
+// The line through every point, broken where a point has no value.
+std::vector<Polyline> EveryPointLine(const SeriesData& data, const ChartTransform& view) {
+    std::vector<Polyline> lines;
+    bool continuing = false; // the last line ends at the previous point
+    for (std::size_t i = 0; i < data.X.size(); ++i) {
+        if (!Finite(data.X[i], data.Y[i])) {
+            continuing = false;
+            continue;
+        }
+        const QPointF point = view.PlotToPixels(data.X[i], data.Y[i]);
+        const std::uint32_t color = data.Colors.empty() ? data.SeriesColor : data.Colors[i];
+        if (!continuing) {
+            lines.push_back({color, {point}});
+            continuing = true;
+            continue;
+        }
+        if (lines.back().Color != color) {
+            const QPointF start = lines.back().Points.back();
+            lines.push_back({color, {start}});
+        }
+        lines.back().Points.push_back(point);
+    }
+    std::erase_if(lines, [](const Polyline& line) { return line.Points.size() < 2; });
+    return lines;
+}
+
+std::vector<QPointF> EveryPointMarker(const SeriesData& data, const ChartTransform& view) {
+    std::vector<QPointF> centres;
+    const QRectF cull = CullRect(view);
+    for (std::size_t i = 0; i < data.X.size(); ++i) {
+        if (!Finite(data.X[i], data.Y[i])) {
+            continue;
+        }
+        const QPointF point = view.PlotToPixels(data.X[i], data.Y[i]);
+        if (cull.contains(point)) {
+            centres.emplace_back(std::floor(point.x()) + 0.5, std::floor(point.y()) + 0.5);
+        }
+    }
+    return centres;
+}
+
+void PaintLine(QPainter& painter, const TLineSeries& series, const SeriesData& data,
+               const ChartTransform& view, const QPalette& palette) {
+    if (!series.LinePen()->Visible()) {
+        return;
+    }
+    const std::vector<Polyline> lines =
+        Summarised(series) ? DecimateLine(data, view) : EveryPointLine(data, view);
+    std::uint32_t penColor = 0;
+    bool penSet = false;
+    for (const Polyline& line : lines) {
+        if (!penSet || line.Color != penColor) {
+            painter.setPen(LinePen(series, PointColor(line.Color, series, palette)));
+            penColor = line.Color;
+            penSet = true;
+        }
+        painter.drawPolyline(line.Points.data(), static_cast<int>(line.Points.size()));
+    }
+}
+
+// Rectangles are drawn as filled pixel blocks, outline first, so that the
+// marker covers exactly the pixels from centre - size to centre + size at any
+// device pixel ratio.
+void PaintRectangles(QPainter& painter, std::span<const QPointF> centres, int horiz, int vert,
+                     const QColor* outline, const QColor* fill) {
+    for (const QPointF& centre : centres) {
+        const double left = std::floor(centre.x()) - horiz;
+        const double top = std::floor(centre.y()) - vert;
+        const QRectF outer(left, top, 2.0 * horiz + 1, 2.0 * vert + 1);
+        if (outline != nullptr) {
+            painter.fillRect(outer, *outline);
+            if (fill != nullptr && horiz > 0 && vert > 0) {
+                painter.fillRect(outer.adjusted(1, 1, -1, -1), *fill);
+            }
+        } else if (fill != nullptr) {
+            painter.fillRect(outer, *fill);
+        }
+    }
+}
+
+void PaintMarkersAt(QPainter& painter, const TLineSeries& series, std::span<const QPointF> centres,
+                    const QPalette& palette) {
+    const TSeriesPointer& pointer = *series.Pointer();
+    const TPen& pen = *pointer.Pen();
+    const TBrush& brush = *pointer.Brush();
+    const QColor outlineColor = ToQColor(pen.Color(), palette);
+    const QColor fillColor = ToQColor(brush.Color(), palette);
+    const QColor* const outline = pen.Visible() && pen.Width() > 0 ? &outlineColor : nullptr;
+    const QColor* const fill = brush.Style() == TBrush::bsSolid ? &fillColor : nullptr;
+    const auto style = pointer.Style();
+    if (style == TSeriesPointer::psRectangle && (outline == nullptr || pen.Width() == 1)) {
+        PaintRectangles(painter, centres, pointer.HorizSize(), pointer.VertSize(), outline, fill);
+        return;
+    }
+    if (style == TSeriesPointer::psSmallDot) {
+        PaintRectangles(painter, centres, 0, 0, nullptr, fill != nullptr ? fill : outline);
+        return;
+    }
+    // The unit shape is scaled once per paint and only moved for each point.
+    const QPainterPath shape =
+        QTransform::fromScale(pointer.HorizSize(), pointer.VertSize()).map(UnitPointerShape(style));
+    const bool stroke = PointerShapeIsStroke(style);
+    if (stroke) {
+        const QColor& color = outline != nullptr ? *outline : fillColor;
+        painter.setPen(QPen(color, std::max(pen.Width(), 1)));
+        painter.setBrush(Qt::NoBrush);
+    } else {
+        painter.setPen(outline != nullptr ? QPen(*outline, pen.Width()) : QPen(Qt::NoPen));
+        painter.setBrush(fill != nullptr ? QBrush(*fill) : QBrush(Qt::NoBrush));
+    }
+    for (const QPointF& centre : centres) {
+        painter.drawPath(shape.translated(centre));
+    }
+}
+
+void PaintPointers(QPainter& painter, const TLineSeries& series, const SeriesData& data,
+                   const ChartTransform& view, const QPalette& palette) {
+    if (!series.Pointer()->Visible()) {
+        return;
+    }
+    const std::vector<QPointF> centres =
+        Summarised(series) ? MarkerPositions(data, view) : EveryPointMarker(data, view);
+    PaintMarkersAt(painter, series, centres, palette);
+}
+
+} // namespace
+
+void PaintSeries(QPainter& painter, const TLineSeries& series, const ChartTransform& view,
+                 const QPalette& palette) {
+    if (!series.Active() || series.Count() == 0) {
+        return;
+    }
+    const SeriesData data = series.Data();
+    painter.save();
+    PaintLine(painter, series, data, view, palette);
+    PaintPointers(painter, series, data, view, palette);
+    painter.restore();
+}
+
+void PaintSeriesMarks(QPainter& painter, const TLineSeries& series, const ChartTransform& view,
+                      const QPalette& palette) {
+    const TSeriesMarks& marks = *series.Marks();
+    if (!series.Active() || !marks.Visible() || series.Count() == 0) {
+        return;
+    }
+    const SeriesData data = series.Data();
+    std::size_t first = 0;
+    std::size_t last = data.X.size();
+    if (series.XAscending()) {
+        std::tie(first, last) = VisibleIndexRange(data.X, view.XRange().Min, view.XRange().Max);
+    }
+    // At most one candidate every few pixels: more could never all be shown
+    // without covering each other.
+    constexpr double PixelsPerCandidate = 4;
+    const auto candidates =
+        static_cast<std::size_t>(std::max(view.PlotRect().width() / PixelsPerCandidate, 1.0));
+    const std::size_t stride = std::max<std::size_t>((last - first) / candidates, 1);
+
+    painter.save();
+    const QFont font = marks.Font()->ToQFont();
+    painter.setFont(font);
+    const QFontMetricsF metrics(font, painter.device());
+    const QColor text = ToQColor(marks.Font()->Color(), palette);
+    const QColor box(255, 255, 225);
+    const QString format(DefaultAxisValuesFormat);
+    const QLocale locale = QLocale::system();
+    const QRectF cull = view.PlotRect();
+    QRectF previous;
+    for (std::size_t i = first; i < last; i += stride) {
+        const QPointF point = view.PlotToPixels(data.X[i], data.Y[i]);
+        if (!Finite(data.X[i], data.Y[i]) || !cull.contains(point)) {
+            continue;
+        }
+        const QString label = series.Label(static_cast<int>(i));
+        const QString shown = label.isEmpty() ? FormatAxisValue(data.Y[i], format, locale) : label;
+        const QSizeF size(metrics.horizontalAdvance(shown) + 6, metrics.height() + 2);
+        const double bottom = std::round(point.y()) - marks.ArrowLength();
+        const QRectF frame(std::round(point.x() - size.width() / 2), bottom - size.height(),
+                           std::round(size.width()), std::round(size.height()));
+        if (!previous.isNull() && frame.intersects(previous)) {
+            continue;
+        }
+        painter.setPen(QPen(QColor(128, 128, 128), 1));
+        painter.drawLine(QPointF(point.x(), point.y()), QPointF(point.x(), bottom));
+        painter.fillRect(frame, box);
+        painter.setPen(QPen(Qt::black, 1));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(frame.adjusted(0, 0, -1, -1));
+        painter.setPen(text);
+        painter.drawText(frame, Qt::AlignCenter, shown);
+        previous = frame;
+    }
+    painter.restore();
+}
+
+void PaintSeriesSample(QPainter& painter, const TLineSeries& series, const QRectF& sample,
+                       const QPalette& palette) {
+    painter.save();
+    const double y = std::floor(sample.center().y()) + 0.5;
+    if (series.LinePen()->Visible()) {
+        painter.setPen(LinePen(series, ToQColor(series.SeriesColor(), palette)));
+        painter.drawLine(QPointF(sample.left(), y), QPointF(sample.right(), y));
+    }
+    if (series.Pointer()->Visible()) {
+        const QPointF centre(std::floor(sample.center().x()) + 0.5, y);
+        PaintMarkersAt(painter, series, std::span<const QPointF>(&centre, 1), palette);
+    }
+    painter.restore();
+}

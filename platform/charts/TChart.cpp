@@ -1,0 +1,311 @@
+#include "platform/charts/TChart.h"
+
+#include "platform/charts/ChartLayout.h"
+#include "platform/charts/ChartPainter.h"
+#include "platform/charts/TLineSeries.h"
+#include "platform/charts/math/AxisLabelFormat.h"
+#include "platform/charts/math/ChartTransform.h"
+#include "platform/rtl/Exception.h"
+
+#include <QEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <algorithm>
+#include <string>
+
+namespace {
+
+// Shorter drags are taken for a click that wobbled, and do nothing.
+constexpr int MinDragPixels = 4;
+constexpr int AnimationFrameMilliseconds = 15;
+
+bool FarEnough(QPoint from, QPoint to) {
+    return (to - from).manhattanLength() >= MinDragPixels;
+}
+
+// Zooming stops where the labels could no longer tell the ends apart.
+AxisRange ZoomLimit(AxisRange range, const TChartAxis& axis) {
+    return WidenToAtLeast(range, 2 * AxisValueResolution(axis.AxisValuesFormat()));
+}
+
+} // namespace
+
+TChart::TChart(QWidget* parent)
+    : TControl(parent), title_(new TChartTitle(this)), leftAxis_(new TChartAxis(this)),
+      bottomAxis_(new TChartAxis(this)), legend_(new TChartLegend(this)),
+      backWall_(new TChartWall(this)) {
+    setFocusPolicy(Qt::StrongFocus);
+    // Everything is painted, the panel included.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    const auto repaint = [this] {
+        update();
+    };
+    connect(title_, &TChartTitle::Changed, this, repaint);
+    connect(leftAxis_, &TChartAxis::Changed, this, repaint);
+    connect(bottomAxis_, &TChartAxis::Changed, this, repaint);
+    connect(legend_, &TChartLegend::Changed, this, repaint);
+    connect(backWall_, &TChartWall::Changed, this, repaint);
+    animation_.setInterval(AnimationFrameMilliseconds);
+    connect(&animation_, &QTimer::timeout, this, &TChart::AnimationStep);
+}
+
+TChart::~TChart() {
+    // The series are QObject children and die after this body; they must not
+    // reach back into a chart that is half gone.
+    for (TLineSeries* series : series_) {
+        series->chart_ = nullptr;
+    }
+}
+
+void TChart::SetView3D(bool view3D) {
+    view3D_ = view3D;
+    update();
+}
+
+void TChart::SetAnimatedZoom(bool animated) {
+    animatedZoom_ = animated;
+    update();
+}
+
+void TChart::SetAnimatedZoomSteps(int steps) {
+    animatedZoomSteps_ = std::max(steps, 1);
+    update();
+}
+
+void TChart::SetAllowZoom(bool allow) {
+    allowZoom_ = allow;
+}
+
+void TChart::SetAllowPanning(TPanningMode mode) {
+    allowPanning_ = mode;
+}
+
+void TChart::SetColor(TColor color) {
+    color_ = color;
+    update();
+}
+
+void TChart::SetBevelInner(TPanelBevel bevel) {
+    bevelInner_ = bevel;
+    update();
+}
+
+void TChart::SetBevelOuter(TPanelBevel bevel) {
+    bevelOuter_ = bevel;
+    update();
+}
+
+void TChart::SetBevelWidth(int width) {
+    bevelWidth_ = std::max(width, 0);
+    update();
+}
+
+void TChart::SetBorderStyle(TBorderStyle style) {
+    borderStyle_ = style;
+    update();
+}
+
+int TChart::SeriesCount() const {
+    return static_cast<int>(series_.size());
+}
+
+TLineSeries* TChart::Series(int index) const {
+    if (index < 0 || index >= SeriesCount()) {
+        throw Exception("List index out of bounds (" + std::to_string(index) + ")");
+    }
+    return series_[static_cast<std::size_t>(index)];
+}
+
+TLineSeries* TChart::AddSeries() {
+    auto* const series = new TLineSeries(*this);
+    series_.push_back(series);
+    update();
+    return series;
+}
+
+void TChart::ForgetSeries(const TLineSeries* series) {
+    std::erase(series_, series);
+    update();
+}
+
+void TChart::SeriesChanged() {
+    update();
+}
+
+void TChart::SeriesCleared() {
+    // New points are shown whole: whatever view the user had goes.
+    StopAnimation();
+    const bool zoomed = !leftAxis_->Automatic() || !bottomAxis_->Automatic();
+    leftAxis_->SetAutomatic(true);
+    bottomAxis_->SetAutomatic(true);
+    if (zoomed) {
+        emit ViewChanged();
+    }
+    update();
+}
+
+ChartTransform TChart::Transform() const {
+    const ChartLayout layout = ComputeChartLayout(*this, false, scrollWall_);
+    return {layout.Plot, layout.X, layout.Y};
+}
+
+void TChart::ZoomRect(const QRectF& pixelRect) {
+    const QRectF rect = pixelRect.normalized();
+    if (rect.width() <= 0 || rect.height() <= 0) {
+        return;
+    }
+    const auto [x, y] = ZoomedRanges(Transform(), rect);
+    AnimateTo(ZoomLimit(x, *bottomAxis_), ZoomLimit(y, *leftAxis_), false);
+}
+
+void TChart::UndoZoom() {
+    const ChartLayout automatic = ComputeChartLayout(*this, true);
+    AnimateTo(automatic.X, automatic.Y, true);
+}
+
+void TChart::ScrollBy(QPointF pixelDelta) {
+    if (allowPanning_ == pmNone) {
+        return;
+    }
+    if (allowPanning_ == pmVertical) {
+        pixelDelta.setX(0);
+    }
+    if (allowPanning_ == pmHorizontal) {
+        pixelDelta.setY(0);
+    }
+    StopAnimation();
+    const auto [x, y] = ScrolledRanges(Transform(), pixelDelta);
+    SetView(x, y);
+    emit ViewChanged();
+}
+
+void TChart::StopAnimation() {
+    animation_.stop();
+}
+
+void TChart::AnimateTo(AxisRange x, AxisRange y, bool backToAutomatic) {
+    StopAnimation();
+    const ChartTransform now = Transform();
+    fromX_ = now.XRange();
+    fromY_ = now.YRange();
+    toX_ = x;
+    toY_ = y;
+    animationToAutomatic_ = backToAutomatic;
+    animationStep_ = 0;
+    if (animatedZoom_ && animatedZoomSteps_ > 1) {
+        animation_.start();
+        return;
+    }
+    AnimationStep();
+}
+
+void TChart::AnimationStep() {
+    ++animationStep_;
+    // Without the timer running there is one step, straight to the target.
+    const int steps = animation_.isActive() ? animatedZoomSteps_ : 1;
+    SetView(InterpolateRange(fromX_, toX_, animationStep_, steps),
+            InterpolateRange(fromY_, toY_, animationStep_, steps));
+    if (animationStep_ >= steps) {
+        StopAnimation();
+        if (animationToAutomatic_) {
+            leftAxis_->SetAutomatic(true);
+            bottomAxis_->SetAutomatic(true);
+        }
+    }
+    emit ViewChanged();
+}
+
+void TChart::SetView(AxisRange x, AxisRange y) {
+    bottomAxis_->SetMinMax(x.Min, x.Max);
+    leftAxis_->SetMinMax(y.Min, y.Max);
+}
+
+std::optional<QRect> TChart::RubberBand() const {
+    if (drag_ != Drag::Zoom || !dragActive_ || dragCurrent_.x() <= dragStart_.x() ||
+        dragCurrent_.y() <= dragStart_.y()) {
+        return std::nullopt;
+    }
+    return QRect(dragStart_, dragCurrent_);
+}
+
+void TChart::paintEvent(QPaintEvent* /*event*/) {
+    QPainter painter(this);
+    PaintChart(painter, *this, ComputeChartLayout(*this, false, scrollWall_), RubberBand());
+}
+
+void TChart::mousePressEvent(QMouseEvent* event) {
+    if (drag_ != Drag::None) {
+        event->accept();
+        return;
+    }
+    const QPoint position = event->position().toPoint();
+    if (event->button() == Qt::LeftButton && allowZoom_) {
+        drag_ = Drag::Zoom;
+    } else if (event->button() == Qt::RightButton && allowPanning_ != pmNone) {
+        drag_ = Drag::Scroll;
+    } else {
+        TControl::mousePressEvent(event);
+        return;
+    }
+    dragStart_ = dragCurrent_ = scrolledTo_ = position;
+    dragActive_ = false;
+    if (drag_ == Drag::Scroll) {
+        scrollWall_ = ComputeChartLayout(*this).Wall;
+    }
+    event->accept();
+}
+
+void TChart::mouseMoveEvent(QMouseEvent* event) {
+    const Qt::MouseButton held = drag_ == Drag::Zoom ? Qt::LeftButton : Qt::RightButton;
+    if (drag_ == Drag::None || !event->buttons().testFlag(held)) {
+        // A release we never saw (the grab went elsewhere) ends the drag.
+        drag_ = Drag::None;
+        scrollWall_.reset();
+        TControl::mouseMoveEvent(event);
+        return;
+    }
+    dragCurrent_ = event->position().toPoint();
+    dragActive_ = dragActive_ || FarEnough(dragStart_, dragCurrent_);
+    if (drag_ == Drag::Zoom) {
+        update();
+    } else if (dragActive_) {
+        ScrollBy(QPointF(dragCurrent_ - scrolledTo_));
+        scrolledTo_ = dragCurrent_;
+    }
+    event->accept();
+}
+
+void TChart::mouseReleaseEvent(QMouseEvent* event) {
+    const bool zoomRelease = drag_ == Drag::Zoom && event->button() == Qt::LeftButton;
+    const bool scrollRelease = drag_ == Drag::Scroll && event->button() == Qt::RightButton;
+    if (!zoomRelease && !scrollRelease) {
+        TControl::mouseReleaseEvent(event);
+        return;
+    }
+    dragCurrent_ = event->position().toPoint();
+    const bool active = dragActive_ || FarEnough(dragStart_, dragCurrent_);
+    drag_ = Drag::None;
+    dragActive_ = false;
+    if (scrollRelease && active) {
+        ScrollBy(QPointF(dragCurrent_ - scrolledTo_));
+    }
+    scrollWall_.reset();
+    if (zoomRelease && active) {
+        // Towards the lower right zooms in; any other way undoes the zoom.
+        if (dragCurrent_.x() > dragStart_.x() && dragCurrent_.y() > dragStart_.y()) {
+            ZoomRect(QRectF(QPointF(dragStart_), QPointF(dragCurrent_)));
+        } else {
+            UndoZoom();
+        }
+    }
+    update();
+    event->accept();
+}
+
+void TChart::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::FontChange ||
+        event->type() == QEvent::StyleChange) {
+        update();
+    }
+    TControl::changeEvent(event);
+}

@@ -1,0 +1,239 @@
+#include "platform/charts/TLineSeries.h"
+
+#include "platform/charts/TChart.h"
+#include "platform/charts/math/LineDecimation.h"
+#include "platform/charts/math/MinMaxPyramid.h"
+#include "platform/rtl/Exception.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <functional>
+#include <numeric>
+#include <string>
+
+namespace {
+
+template <class T> void Permute(std::vector<T>& values, const std::vector<std::size_t>& order) {
+    if (values.empty()) {
+        return;
+    }
+    std::vector<T> sorted;
+    sorted.reserve(values.size());
+    for (const std::size_t from : order) {
+        sorted.push_back(std::move(values[from]));
+    }
+    values = std::move(sorted);
+}
+
+template <class T> void InsertAt(std::vector<T>& values, std::size_t position, T value) {
+    values.insert(values.begin() + static_cast<std::ptrdiff_t>(position), std::move(value));
+}
+
+} // namespace
+
+TLineSeries::TLineSeries(TChart& chart)
+    : QObject(&chart), chart_(&chart), linePen_(new TPen(this, clBlack, 1)),
+      pointer_(new TSeriesPointer(this)), marks_(new TSeriesMarks(this)),
+      xValues_(new TChartValueList(this, QStringLiteral("X"), TChartValueList::loAscending)),
+      yValues_(new TChartValueList(this, QStringLiteral("Y"), TChartValueList::loNone)),
+      pyramid_(std::make_unique<MinMaxPyramid>()) {
+    const auto repaint = [this] {
+        Changed();
+    };
+    connect(linePen_, &TPen::Changed, this, repaint);
+    connect(pointer_, &TSeriesPointer::Changed, this, repaint);
+    connect(marks_, &TSeriesMarks::Changed, this, repaint);
+    connect(xValues_, &TChartValueList::Changed, this, repaint);
+    connect(yValues_, &TChartValueList::Changed, this, repaint);
+    connect(xValues_, &TChartValueList::OrderChanged, this, [this] { SortByX(); });
+}
+
+TLineSeries::~TLineSeries() {
+    if (chart_ != nullptr) {
+        chart_->ForgetSeries(this);
+    }
+}
+
+void TLineSeries::SetSeriesColor(TColor color) {
+    seriesColor_ = color;
+    Changed();
+}
+
+void TLineSeries::SetTitle(const QString& title) {
+    title_ = title;
+    Changed();
+}
+
+void TLineSeries::SetActive(bool active) {
+    active_ = active;
+    Changed();
+}
+
+void TLineSeries::Clear() {
+    x_.clear();
+    y_.clear();
+    colors_.clear();
+    labels_.clear();
+    labelled_ = false;
+    hasExtents_ = false;
+    xAscending_ = true;
+    hasGaps_ = false;
+    pyramid_->Clear();
+    pyramidRebuild_ = true;
+    if (chart_ != nullptr) {
+        chart_->SeriesCleared();
+    }
+}
+
+int TLineSeries::AddXY(double x, double y, const QString& label, TColor color) {
+    if (x_.size() >= static_cast<std::size_t>(INT_MAX)) {
+        throw Exception("Too many points in one series");
+    }
+    x *= xValues_->Multiplier();
+    y *= yValues_->Multiplier();
+    const auto order = xValues_->Order();
+    std::size_t position = x_.size();
+    if (!x_.empty()) {
+        const double last = x_.back();
+        // Points usually arrive in order; only a point that would break the
+        // order costs a search and a move of the points after it.
+        if (order == TChartValueList::loAscending && x < last) {
+            position =
+                static_cast<std::size_t>(std::upper_bound(x_.begin(), x_.end(), x) - x_.begin());
+        } else if (order == TChartValueList::loDescending && x > last) {
+            position = static_cast<std::size_t>(
+                std::upper_bound(x_.begin(), x_.end(), x, std::greater<>()) - x_.begin());
+        }
+    }
+    if (!label.isEmpty() && !labelled_) {
+        labels_.resize(x_.size());
+        labelled_ = true;
+    }
+    if (position == x_.size()) {
+        if (!x_.empty() && !(x >= x_.back())) {
+            xAscending_ = false;
+        }
+        x_.push_back(x);
+        y_.push_back(y);
+        colors_.push_back(color.Value);
+        if (labelled_) {
+            labels_.push_back(label);
+        }
+    } else {
+        InsertAt(x_, position, x);
+        InsertAt(y_, position, y);
+        InsertAt(colors_, position, color.Value);
+        if (labelled_) {
+            InsertAt(labels_, position, label);
+        }
+        xAscending_ = order == TChartValueList::loAscending && xAscending_;
+        pyramidRebuild_ = true;
+    }
+    hasGaps_ = hasGaps_ || !std::isfinite(x) || !std::isfinite(y);
+    UpdateExtents(x, y);
+    Changed();
+    return static_cast<int>(position);
+}
+
+void TLineSeries::Reserve(int count) {
+    if (count <= 0) {
+        return;
+    }
+    const auto size = static_cast<std::size_t>(count);
+    x_.reserve(size);
+    y_.reserve(size);
+    colors_.reserve(size);
+    if (labelled_) {
+        labels_.reserve(size);
+    }
+}
+
+int TLineSeries::Count() const {
+    return static_cast<int>(x_.size());
+}
+
+void TLineSeries::CheckIndex(int index) const {
+    if (index < 0 || index >= Count()) {
+        throw Exception("List index out of bounds (" + std::to_string(index) + ")");
+    }
+}
+
+double TLineSeries::XValue(int index) const {
+    CheckIndex(index);
+    return x_[static_cast<std::size_t>(index)];
+}
+
+double TLineSeries::YValue(int index) const {
+    CheckIndex(index);
+    return y_[static_cast<std::size_t>(index)];
+}
+
+TColor TLineSeries::ValueColor(int index) const {
+    CheckIndex(index);
+    return TColor{colors_[static_cast<std::size_t>(index)]};
+}
+
+QString TLineSeries::Label(int index) const {
+    CheckIndex(index);
+    return labelled_ ? labels_[static_cast<std::size_t>(index)] : QString();
+}
+
+SeriesData TLineSeries::Data() const {
+    if (hasGaps_) {
+        return SeriesData{x_, y_, colors_, seriesColor_.Value, nullptr};
+    }
+    if (pyramidRebuild_) {
+        pyramid_->Build(y_, colors_);
+        pyramidRebuild_ = false;
+    } else if (pyramid_->Size() != y_.size() || pyramidY_ != y_.data()) {
+        pyramid_->Append(y_, colors_);
+    }
+    pyramidY_ = y_.data();
+    return SeriesData{x_, y_, colors_, seriesColor_.Value, pyramid_.get()};
+}
+
+void TLineSeries::Reordered() {
+    pyramidRebuild_ = true;
+    Changed();
+}
+
+void TLineSeries::Changed() {
+    if (chart_ != nullptr) {
+        chart_->SeriesChanged();
+    }
+}
+
+void TLineSeries::UpdateExtents(double x, double y) {
+    if (!std::isfinite(x) || !std::isfinite(y)) {
+        return;
+    }
+    if (!hasExtents_) {
+        minX_ = maxX_ = x;
+        minY_ = maxY_ = y;
+        hasExtents_ = true;
+        return;
+    }
+    minX_ = std::min(minX_, x);
+    maxX_ = std::max(maxX_, x);
+    minY_ = std::min(minY_, y);
+    maxY_ = std::max(maxY_, y);
+}
+
+void TLineSeries::SortByX() {
+    const auto order = xValues_->Order();
+    if (order != TChartValueList::loNone && x_.size() > 1) {
+        std::vector<std::size_t> permutation(x_.size());
+        std::iota(permutation.begin(), permutation.end(), std::size_t{0});
+        const auto byX = [this, order](std::size_t a, std::size_t b) {
+            return order == TChartValueList::loAscending ? x_[a] < x_[b] : x_[a] > x_[b];
+        };
+        std::stable_sort(permutation.begin(), permutation.end(), byX);
+        Permute(x_, permutation);
+        Permute(y_, permutation);
+        Permute(colors_, permutation);
+        Permute(labels_, permutation);
+    }
+    xAscending_ = std::is_sorted(x_.begin(), x_.end());
+    Reordered();
+}

@@ -1,0 +1,149 @@
+#pragma once
+
+#include "platform/charts/TChartValueList.h"
+#include "platform/charts/TSeriesMarks.h"
+#include "platform/charts/TSeriesPointer.h"
+#include "platform/forms/TColor.h"
+#include "platform/forms/TPen.h"
+
+#include <QObject>
+#include <QString>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class TChart;
+class MinMaxPyramid;
+struct SeriesData;
+
+/// The colour a point takes when it is added without one of its own: it is
+/// drawn in the series' SeriesColor, whatever that is at paint time.
+inline constexpr TColor clDefaultPointColor{0x1FFFFFFFU};
+
+// A line through points of a chart, each point with its own colour. The points
+// live here and only here, in flat arrays (x, y, colour), ordered by x as
+// XValues.Order says. A series always belongs to one chart (it is made by
+// TChart::AddSeries) and every change asks that chart to repaint later; none
+// paints at once.
+class TLineSeries : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(TColor SeriesColor READ SeriesColor WRITE SetSeriesColor)
+    Q_PROPERTY(QString Title READ Title WRITE SetTitle)
+    Q_PROPERTY(bool Active READ Active WRITE SetActive)
+    Q_PROPERTY(TPen* LinePen READ LinePen CONSTANT)
+    Q_PROPERTY(TSeriesPointer* Pointer READ Pointer CONSTANT)
+    Q_PROPERTY(TSeriesMarks* Marks READ Marks CONSTANT)
+    Q_PROPERTY(TChartValueList* XValues READ XValues CONSTANT)
+    Q_PROPERTY(TChartValueList* YValues READ YValues CONSTANT)
+
+public:
+    ~TLineSeries() override;
+    TLineSeries(const TLineSeries&) = delete;
+    TLineSeries& operator=(const TLineSeries&) = delete;
+
+    TChart& ParentChart() const { return *chart_; }
+
+    /// The colour of the line's segments that end at a point added without a
+    /// colour of its own.
+    TColor SeriesColor() const { return seriesColor_; }
+    void SetSeriesColor(TColor color);
+    /// The name the legend shows; the object name when empty.
+    QString Title() const { return title_; }
+    void SetTitle(const QString& title);
+    /// An inactive series is neither drawn nor counted when axes scale.
+    bool Active() const { return active_; }
+    void SetActive(bool active);
+    /// The line's width in logical pixels, and whether it is drawn at all. Its
+    /// colour is not used: segments take their end point's colour.
+    TPen* LinePen() const { return linePen_; }
+    TSeriesPointer* Pointer() const { return pointer_; }
+    TSeriesMarks* Marks() const { return marks_; }
+    TChartValueList* XValues() const { return xValues_; }
+    TChartValueList* YValues() const { return yValues_; }
+
+    /// Removes every point, and puts the chart's axes back to automatic
+    /// scaling, so that whatever is added next is shown whole.
+    void Clear();
+
+    /// Adds the point (x, y) with its label and colour (clDefaultPointColor:
+    /// the series colour) and returns its index. Both values are multiplied by
+    /// their list's Multiplier first. With XValues.Order loAscending a point
+    /// whose x is not below the last one's goes to the end in constant time;
+    /// otherwise it goes after the last point with the same x at its sorted
+    /// place (likewise for loDescending; loNone always appends).
+    int AddXY(double x, double y, const QString& label = {}, TColor color = clDefaultPointColor);
+
+    /// Makes room for `count` points in total, so that adding up to that many
+    /// allocates nothing further.
+    void Reserve(int count);
+
+    int Count() const;
+    /// The point's values and colour; Exception for an index outside
+    /// [0, Count()).
+    double XValue(int index) const;
+    double YValue(int index) const;
+    TColor ValueColor(int index) const;
+    QString Label(int index) const;
+
+    /// Whether some point has finite x and y, so that the extents below mean
+    /// something.
+    bool HasExtents() const { return hasExtents_; }
+    /// The smallest and largest finite x and y over the points.
+    double MinXValue() const { return minX_; }
+    double MaxXValue() const { return maxX_; }
+    double MinYValue() const { return minY_; }
+    double MaxYValue() const { return maxY_; }
+
+    /// A view of the points for drawing, valid until the next change; it also
+    /// brings the min/max summary of the y values up to date.
+    SeriesData Data() const;
+
+    /// Whether x never falls from one point to the next, so that drawing may
+    /// search it.
+    bool XAscending() const { return xAscending_; }
+    /// Whether some point has an x or y that is not a finite number; the line
+    /// has a gap there, and such points count for no axis.
+    bool HasGaps() const { return hasGaps_; }
+
+private:
+    friend class TChart;
+    explicit TLineSeries(TChart& chart);
+
+    void Changed();
+    void Reordered();
+    void SortByX();
+    void UpdateExtents(double x, double y);
+    void CheckIndex(int index) const;
+
+    TChart* chart_;
+    TColor seriesColor_ = clRed;
+    QString title_;
+    bool active_ = true;
+    TPen* const linePen_;
+    TSeriesPointer* const pointer_;
+    TSeriesMarks* const marks_;
+    TChartValueList* const xValues_;
+    TChartValueList* const yValues_;
+
+    std::vector<double> x_;
+    std::vector<double> y_;
+    std::vector<std::uint32_t> colors_;
+    // Labels are rare, so the list is only made for the first non-empty one.
+    std::vector<QString> labels_;
+    bool labelled_ = false;
+    // Extents over the finite values, kept up to date on every add.
+    bool hasExtents_ = false;
+    bool xAscending_ = true;
+    double minX_ = 0;
+    double maxX_ = 0;
+    double minY_ = 0;
+    double maxY_ = 0;
+    // Summary of y for drawing, brought up to date on the first paint after a
+    // change: extended when points were only appended, rebuilt otherwise.
+    std::unique_ptr<MinMaxPyramid> pyramid_;
+    mutable bool pyramidRebuild_ = true;
+    // Where y_ was when the summary last saw it; Reserve may move it.
+    mutable const double* pyramidY_ = nullptr;
+    // The summary cannot take NaN; a series with gaps is drawn point by point.
+    bool hasGaps_ = false;
+};

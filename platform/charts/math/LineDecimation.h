@@ -1,0 +1,65 @@
+#pragma once
+
+#include "platform/charts/math/ChartTransform.h"
+#include "platform/charts/math/MinMaxPyramid.h"
+
+#include <QPointF>
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <utility>
+#include <vector>
+
+/// Geometry further than this outside the plot rectangle, in pixels, is cut
+/// away: no line or marker reaching that far can touch the plot.
+inline constexpr double ClipMarginPixels = 16;
+
+/// The most points in one Polyline. Qt's raster stroker slows down far faster
+/// than the point count on a long polyline that crosses itself (a dense
+/// column's span does, over and over), while short pieces stay linear.
+inline constexpr std::size_t MaxPolylinePoints = 32;
+
+/// The points of one line series as drawing reads them; views, never copies.
+struct SeriesData {
+    std::span<const double> X;             // data units, sorted ascending
+    std::span<const double> Y;             // data units, one per x
+    std::span<const std::uint32_t> Colors; // 0x00BBGGRR per point, or empty for SeriesColor
+    std::uint32_t SeriesColor = 0;         // 0x00BBGGRR, for every point when Colors is empty
+    const MinMaxPyramid* Pyramid = nullptr; // built over Y (and Colors), or null
+};
+
+/// One stroke of the line: consecutive pixel positions joined in one colour.
+/// A stroke that continues the previous one starts at its last point.
+struct Polyline {
+    std::uint32_t Color = 0;     // 0x00BBGGRR
+    std::vector<QPointF> Points; // pixels, 2 to MaxPolylinePoints of them
+};
+
+/// The index range [first, last) of the points whose x lies in [xMin, xMax],
+/// widened by one point on each side, so that the segments leaving the view
+/// are drawn too. Binary search, O(log n). Empty for no points; when every
+/// point lies on one side, the one point nearest the view.
+std::pair<std::size_t, std::size_t> VisibleIndexRange(std::span<const double> x, double xMin,
+                                                      double xMax);
+
+/// What to draw for the line of `data` through `view`: polylines, each of
+/// one colour, in point order, to be drawn one by one with the line's pen. The segment that ends at point i has point
+/// i's colour. Where several points share a pixel column (floor of their
+/// pixel x) and the segments among them share a colour, the column is drawn
+/// as its vertical span, from the first point to the column's extremes and
+/// on to its last point, instead of every segment; the segments between
+/// columns are exact, and so is a column holding a colour change. Segments
+/// are clipped to the plot rectangle grown by ClipMarginPixels. With a
+/// pyramid of matching size the cost is O(columns * log n) whatever the
+/// number of points in view; without one, O(points in view).
+std::vector<Polyline> DecimateLine(const SeriesData& data, const ChartTransform& view);
+
+/// The centres (pixel + 0.5) of the pixels holding the points of `data` in
+/// `view`, each pixel once, ordered by the last point that falls in it, so
+/// that drawing one marker at each, in order, paints exactly what drawing a
+/// marker at every point's pixel centre would. Pixels further than
+/// ClipMarginPixels outside the plot are left out. With a pyramid of
+/// matching size the cost grows with the pixels holding markers, not with the
+/// points; without one, O(points in view).
+std::vector<QPointF> MarkerPositions(const SeriesData& data, const ChartTransform& view);

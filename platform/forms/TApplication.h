@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QApplication>
+#include <QObject>
+#include <QString>
+#include <QWidget>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <type_traits>
+#include <vector>
+
+// The application object: owns the forms, runs the message loop and is the
+// one place an error raised inside an event handler ends up.
+class TApplication : public QApplication {
+    Q_OBJECT
+
+public:
+    /// Makes the one application object and points `Application` at it.
+    TApplication(int& argc, char** argv);
+    /// Destroys the forms while the GUI still exists, then clears `Application`.
+    ~TApplication() override;
+
+    TApplication(const TApplication&) = delete;
+    TApplication& operator=(const TApplication&) = delete;
+
+    /// Readies the application for its forms; call once, before CreateForm.
+    void Initialize();
+
+    /// Makes a form of class T, owned by the application, and stores it in
+    /// `reference`. The first form made is the main form and is shown at once.
+    /// A fault in the form's description leaves as the Exception its
+    /// constructor raised, with `reference` untouched.
+    template <class T> void CreateForm(T*& reference) {
+        static_assert(std::is_base_of_v<QWidget, T>, "a form is a widget");
+        auto form = std::make_unique<T>();
+        T* const made = form.get();
+        forms_.push_back(std::move(form));
+        reference = made;
+        if (mainForm_ == nullptr) {
+            mainForm_ = made;
+            made->show();
+        }
+    }
+
+    /// Runs the message loop until the main form is closed and returns the
+    /// exit code; returns 0 at once when no form was made.
+    int Run();
+
+    /// The first form CreateForm made, or nullptr.
+    QWidget* MainForm() const { return mainForm_; }
+
+    /// Derived from the executable's file name (see TitleFromFileName);
+    /// the caption of every error box.
+    QString Title() const { return title_; }
+
+    /// Where an error raised by an event handler goes: OnException when set,
+    /// else ShowException. `sender` is the component whose event raised it.
+    void HandleException(QObject* sender, const std::exception& error);
+
+    /// The default error display: a modal box captioned Title(), with the stop
+    /// icon, one OK button and the text of ErrorBoxText (for an Exception its
+    /// whole Message(), else what()). Returns when the user closes it.
+    void ShowException(const std::exception& error);
+
+    /// Replaces the default display when set; tests capture errors with it.
+    std::function<void(QObject* sender, const std::exception& error)> OnException;
+
+private:
+    QString title_;
+    std::vector<std::unique_ptr<QWidget>> forms_;
+    QWidget* mainForm_ = nullptr;
+};
+
+/// The one application object while it exists, else nullptr.
+extern TApplication* Application;

@@ -1,0 +1,5 @@
+#include "platform/forms/TButton.h"
+
+TButton::TButton(QWidget* parent) : QPushButton(parent) {
+    connect(this, &QAbstractButton::clicked, this, [this] { onClick_(this); });
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "platform/rtl/EConvertError.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// The integer syntax, read from left to right:
+//   1. any number of spaces (byte 32 only; a tab is an error);
+//   2. at most one sign, "+" or "-", directly before the number;
+//   3. either decimal digits whose value lies in -2147483648 to 2147483647, or
+//      a hexadecimal number: "$", "x", "X", "0x" or "0X" and at least one
+//      hexadecimal digit of either case, at most eight of them significant
+//      (leading zeros do not count). A hexadecimal value above 0x7FFFFFFF
+//      stands for the negative 32-bit value with the same bits, and a "-"
+//      before it negates in 32-bit arithmetic ("-$80000000" is -2147483648);
+//   4. nothing after the last digit: trailing blanks, a decimal point, a comma
+//      or any other byte make the text invalid, and so does an empty text.
+
+/// The value of `text` by the integer syntax above, or nullopt when `text` does
+/// not follow it.
+std::optional<std::int32_t> TryStrToInt(std::string_view text) noexcept;
+
+/// The value of `text` by the integer syntax above. Throws EConvertError with
+/// InvalidIntegerMessage(text) when `text` does not follow it.
+std::int32_t StrToInt(std::string_view text);
+
+/// StrToInt for the text of a value file's record, the same in every result;
+/// quicker for the usual record of one to nine plain digits, which it reads
+/// inline (such a text is always valid and cannot overflow).
+inline std::int32_t RecordToInt(std::string_view text) {
+    if (!text.empty() && text.size() <= 9) {
+        std::uint32_t value = 0;
+        for (const char c : text) {
+            const std::uint32_t digit = static_cast<unsigned char>(c) - std::uint32_t{'0'};
+            if (digit > 9U) {
+                return StrToInt(text);
+            }
+            value = value * 10U + digit;
+        }
+        return static_cast<std::int32_t>(value);
+    }
+    return StrToInt(text);
+}
+
+/// "'<text>' is not a valid integer value", with `text` copied byte for byte
+/// (NUL bytes and all).
+std::string InvalidIntegerMessage(std::string_view text);

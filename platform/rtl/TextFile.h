@@ -1,0 +1,122 @@
+#pragma once
+
+#include "platform/rtl/EInOutError.h"
+#include "platform/rtl/WordScan.h"
+
+#include <cstddef>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <string_view>
+
+/// Buffered input of one text file, read as bytes with no character-set
+/// conversion. The rules all readers share:
+///  - a line ends at a line feed (LF, byte 10); every carriage return (CR,
+///    byte 13) is left out of a line's text, so CR LF and LF end lines alike;
+///  - the data ends at the end of the file or at its first byte 26 (Ctrl-Z),
+///    whichever comes first; nothing from a byte 26 on is read;
+///  - the blank bytes are 0 to 32.
+/// Lines of any length are read whole. After a successful Open, a failure of
+/// the system to read or close raises EInOutError with InOutErrorCode(errno); a
+/// read interrupted by a signal is repeated. Reading from a file that is not
+/// open raises EInOutError with code 103.
+class TextFile {
+public:
+    static constexpr std::size_t DefaultBufferSize = std::size_t{1} << 20U;
+    /// A closed file that will open `fileName` and read it in blocks of
+    /// `bufferSize` bytes (at least 1).
+    explicit TextFile(std::string fileName, std::size_t bufferSize = DefaultBufferSize);
+
+    /// Closes the file if it is open; a close failure is not reported here,
+    /// since this runs while another error may already be on its way out.
+    ~TextFile();
+
+    TextFile(const TextFile&) = delete;
+    TextFile& operator=(const TextFile&) = delete;
+    TextFile(TextFile&&) = delete;
+    TextFile& operator=(TextFile&&) = delete;
+
+    /// Opens the file for reading from its first byte, closing it first if it
+    /// is open. Only a regular file counts as opened: a directory, FIFO, socket
+    /// or device of that name is a failure, found without blocking and without
+    /// reading from it. Returns whether the file is open; a failure raises
+    /// nothing, OpenResult() tells its code.
+    bool Open() noexcept;
+
+    /// 0 after a successful Open, otherwise the I/O code of its failure
+    /// (InOutErrorCode of the system's errno; 5 for a name that is not a
+    /// regular file). -1 before the first Open.
+    int OpenResult() const noexcept { return openResult_; }
+
+    /// Reads the current line up to its LF or the end of data, CRs left out,
+    /// and moves past the LF. At the end of data the line is empty. The view
+    /// stays valid until the next call on this object.
+    std::string_view ReadLine() {
+        // The usual line lies whole in the block and holds no control byte but
+        // its line end: hand out a view of the buffer and copy nothing.
+        const char* const p = FindCrOrBelow(pos_, end_);
+        const auto left = static_cast<std::size_t>(end_ - p);
+        if (left >= 1 && p[0] == '\n') {
+            return TakeLine(p, p + 1);
+        }
+        if (left >= 2 && p[0] == '\r' && p[1] == '\n') {
+            return TakeLine(p, p + 2);
+        }
+        return ReadLineAcrossBlocks();
+    }
+
+    /// Moves past the current line's LF, or to the end of data.
+    void SkipLine() {
+        if (pos_ != end_) {
+            // One word covers the usual short line; longer ones go to memchr.
+            const char* lf = FindLineFeedInWord(pos_, end_);
+            if (lf == nullptr && end_ - pos_ > static_cast<std::ptrdiff_t>(WordScanPadding)) {
+                lf = static_cast<const char*>(
+                    std::memchr(pos_ + WordScanPadding, '\n',
+                                static_cast<std::size_t>(end_ - pos_) - WordScanPadding));
+            }
+            if (lf != nullptr) {
+                pos_ = lf + 1;
+                return;
+            }
+        }
+        SkipLineAcrossBlocks();
+    }
+
+    /// Skips blank bytes; returns whether the end of data has been reached.
+    bool SeekEof() {
+        while (pos_ != end_ && static_cast<unsigned char>(*pos_) <= ' ') {
+            ++pos_;
+        }
+        return pos_ == end_ && SeekEofAcrossBlocks();
+    }
+
+    /// Closes the file; does nothing when it is not open. The descriptor is
+    /// released even when the system reports a failure, which then raises
+    /// EInOutError.
+    void Close();
+
+private:
+    /// Reads the next block into the buffer. Returns false at the end of data.
+    bool Fill();
+    void SkipLineAcrossBlocks();
+    bool SeekEofAcrossBlocks();
+    std::string_view ReadLineAcrossBlocks();
+    /// The line from pos_ to `lineEnd`; the next one starts at `next`.
+    std::string_view TakeLine(const char* lineEnd, const char* next) {
+        const std::string_view line(pos_, static_cast<std::size_t>(lineEnd - pos_));
+        pos_ = next;
+        return line;
+    }
+    void Release() noexcept;
+
+    std::string fileName_;
+    std::size_t capacity_;           // bytes read per block
+    std::unique_ptr<char[]> buffer_; // capacity_ + WordScanPadding bytes, all set
+    const char* pos_ = nullptr;      // next unread byte of the block
+    const char* end_ = nullptr;      // end of the block's data, before any byte 26
+    bool endOfData_ = false;         // no block follows the current one
+    int fd_ = -1;
+    int openResult_ = -1;
+    std::string line_; // a line that is not one piece of the buffer
+};

@@ -1,0 +1,202 @@
+#include "platform/charts/math/ChartTransform.h"
+#include "tests/charts/ChartTestSupport.h"
+
+#include <gtest/gtest.h>
+#include <vector>
+
+namespace {
+
+// A chart showing the points (i, i) for i = 0..10, recording every view the
+// chart shows after a gesture.
+class ChartGesture : public ::testing::Test {
+protected:
+    ChartGesture() {
+        window.Series1->Clear();
+        for (int i = 0; i <= 10; ++i) {
+            window.Series1->AddXY(i, i, QString(), LoadedPointColor);
+        }
+        QObject::connect(&chart, &TChart::ViewChanged,
+                         [this] { frames.push_back(chart.BottomAxis()->Minimum()); });
+    }
+
+    bool Automatic() const {
+        return chart.LeftAxis()->Automatic() && chart.BottomAxis()->Automatic();
+    }
+
+    Chart1Window window;
+    TChart& chart = *window.Chart;
+    std::vector<double> frames; // bottom axis minimum after each view change
+};
+
+struct ZoomRow {
+    const char* name;
+    bool animated;
+    int steps;
+    int expectedFrames;
+};
+
+TEST_F(ChartGesture, DraggingTowardsTheLowerRightZoomsToTheRectangle) {
+    const ZoomRow rows[] = {
+        {"AnimatedInDefaultSteps", true, 8, 8},
+        {"AnimatedInThreeSteps", true, 3, 3},
+        {"Immediate", false, 8, 1},
+    };
+    for (const ZoomRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        chart.UndoZoom();
+        FinishAnimation(chart);
+        frames.clear();
+        chart.SetAnimatedZoom(row.animated);
+        chart.SetAnimatedZoomSteps(row.steps);
+        const ChartTransform before = chart.Transform();
+        const QPoint from(200, 150);
+        const QPoint to(500, 350);
+        const auto [x, y] = ZoomedRanges(before, QRectF(QPointF(from), QPointF(to)));
+
+        Drag(chart, Qt::LeftButton, from, to);
+        EXPECT_EQ(chart.Animating(), row.animated);
+        FinishAnimation(chart);
+
+        ASSERT_EQ(static_cast<int>(frames.size()), row.expectedFrames);
+        if (row.expectedFrames > 1) {
+            // The first frame lies between the old view and the new one.
+            EXPECT_GT(frames.front(), before.XRange().Min);
+            EXPECT_LT(frames.front(), x.Min);
+        }
+        EXPECT_FALSE(Automatic());
+        EXPECT_DOUBLE_EQ(chart.BottomAxis()->Minimum(), x.Min);
+        EXPECT_DOUBLE_EQ(chart.BottomAxis()->Maximum(), x.Max);
+        EXPECT_DOUBLE_EQ(chart.LeftAxis()->Minimum(), y.Min);
+        EXPECT_DOUBLE_EQ(chart.LeftAxis()->Maximum(), y.Max);
+        EXPECT_EQ(window.Series1->Count(), 11);
+        EXPECT_EQ(window.Series1->YValue(10), 10);
+    }
+}
+
+TEST_F(ChartGesture, RubberBandFollowsTheMouseWhileTheButtonIsHeld) {
+    const QPoint from(200, 150);
+    const QPoint to(500, 350);
+    const auto blackOnBandTop = [&] {
+        const QImage image = Grab(chart);
+        int count = 0;
+        for (int x = from.x(); x <= to.x(); ++x) {
+            count += PixelAt(image, QPointF(x, from.y())) == QColor(0, 0, 0) ? 1 : 0;
+        }
+        return count;
+    };
+    const int before = blackOnBandTop();
+    SendMouse(chart, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    SendMouse(chart, QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+    EXPECT_GT(blackOnBandTop(), before + 50);
+    SendMouse(chart, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+    FinishAnimation(chart);
+    EXPECT_LT(blackOnBandTop(), before + 50);
+}
+
+TEST_F(ChartGesture, DraggingAnyOtherWayUndoesTheZoom) {
+    const ChartTransform automatic = chart.Transform();
+    const QPoint centre(400, 250);
+    struct Row {
+        const char* name;
+        QPoint to;
+    };
+    const Row rows[] = {
+        {"UpAndLeft", centre + QPoint(-100, -80)},
+        {"UpAndRight", centre + QPoint(100, -80)},
+        {"DownAndLeft", centre + QPoint(-100, 80)},
+        {"StraightLeft", centre + QPoint(-100, 0)},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        chart.SetAnimatedZoom(false);
+        chart.ZoomRect(QRectF(300, 200, 100, 100));
+        ASSERT_FALSE(Automatic());
+        chart.SetAnimatedZoom(true);
+
+        Drag(chart, Qt::LeftButton, centre, row.to);
+        FinishAnimation(chart);
+
+        EXPECT_TRUE(Automatic());
+        const ChartTransform after = chart.Transform();
+        EXPECT_EQ(after.XRange(), automatic.XRange());
+        EXPECT_EQ(after.YRange(), automatic.YRange());
+    }
+}
+
+TEST_F(ChartGesture, RightDragScrollsTheContentAlongWithTheMouse) {
+    const ChartTransform before = chart.Transform();
+    const QPoint from(300, 200);
+    const QPoint delta(50, 30);
+    const auto [x, y] = ScrolledRanges(before, QPointF(delta));
+
+    SendMouse(chart, QEvent::MouseButtonPress, from, Qt::RightButton, Qt::RightButton);
+    SendMouse(chart, QEvent::MouseMove, from + delta / 2, Qt::NoButton, Qt::RightButton);
+    SendMouse(chart, QEvent::MouseMove, from + delta, Qt::NoButton, Qt::RightButton);
+    // Under the mouse, the content moved exactly as far as the mouse did.
+    const QPointF moved = chart.Transform().PlotToPixels(5, 5) - before.PlotToPixels(5, 5);
+    EXPECT_NEAR(moved.x(), delta.x(), 1e-6);
+    EXPECT_NEAR(moved.y(), delta.y(), 1e-6);
+    SendMouse(chart, QEvent::MouseButtonRelease, from + delta, Qt::RightButton, Qt::NoButton);
+
+    EXPECT_FALSE(Automatic());
+    EXPECT_NEAR(chart.BottomAxis()->Minimum(), x.Min, 1e-9);
+    EXPECT_NEAR(chart.BottomAxis()->Maximum(), x.Max, 1e-9);
+    EXPECT_NEAR(chart.LeftAxis()->Minimum(), y.Min, 1e-9);
+    EXPECT_NEAR(chart.LeftAxis()->Maximum(), y.Max, 1e-9);
+    EXPECT_EQ(window.Series1->XValue(5), 5);
+    EXPECT_EQ(window.Series1->YValue(5), 5);
+}
+
+TEST_F(ChartGesture, DragsThatDoNotCountLeaveTheView) {
+    const ChartTransform before = chart.Transform();
+    const QPoint from(300, 200);
+    struct Row {
+        const char* name;
+        Qt::MouseButton button;
+        QPoint to;
+        Qt::MouseButtons heldWhileMoving;
+    };
+    const Row rows[] = {
+        {"ShortZoom", Qt::LeftButton, from + QPoint(2, 1), Qt::LeftButton},
+        {"ShortUndo", Qt::LeftButton, from + QPoint(-1, -2), Qt::LeftButton},
+        {"ShortScroll", Qt::RightButton, from + QPoint(2, 1), Qt::RightButton},
+        {"MiddleButton", Qt::MiddleButton, from + QPoint(200, 150), Qt::MiddleButton},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        SendMouse(chart, QEvent::MouseButtonPress, from, row.button, row.button);
+        SendMouse(chart, QEvent::MouseMove, row.to, Qt::NoButton, row.heldWhileMoving);
+        SendMouse(chart, QEvent::MouseButtonRelease, row.to, row.button, Qt::NoButton);
+        FinishAnimation(chart);
+        EXPECT_TRUE(frames.empty());
+        EXPECT_TRUE(Automatic());
+        EXPECT_EQ(chart.Transform().XRange(), before.XRange());
+        EXPECT_EQ(chart.Transform().YRange(), before.YRange());
+    }
+}
+
+TEST_F(ChartGesture, ClearingTheSeriesFitsTheAxesToWhatComesNext) {
+    struct Row {
+        const char* name;
+        bool stillAnimating;
+    };
+    for (const Row& row : {Row{"AfterZoom", false}, Row{"DuringZoomAnimation", true}}) {
+        SCOPED_TRACE(row.name);
+        chart.SetAnimatedZoom(row.stillAnimating);
+        chart.ZoomRect(QRectF(300, 200, 100, 100));
+        ASSERT_EQ(chart.Animating(), row.stillAnimating);
+
+        Load(*window.Series1, {100, 104, 102});
+
+        EXPECT_FALSE(chart.Animating());
+        EXPECT_TRUE(Automatic());
+        const ChartTransform view = chart.Transform();
+        EXPECT_LT(view.XRange().Min, 0);
+        EXPECT_GT(view.XRange().Max, 2);
+        EXPECT_LT(view.YRange().Min, 100);
+        EXPECT_GT(view.YRange().Max, 104);
+        EXPECT_LT(view.YRange().Max - view.YRange().Min, 5);
+    }
+}
+
+} // namespace

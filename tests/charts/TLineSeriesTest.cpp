@@ -1,0 +1,244 @@
+#include "platform/charts/ChartClasses.h"
+#include "platform/charts/math/LineDecimation.h"
+#include "platform/rtl/Exception.h"
+#include "tests/charts/ChartTestSupport.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <functional>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Each point's colour tells in which order it was added.
+std::vector<double> Xs(const TLineSeries& series) {
+    std::vector<double> xs;
+    for (int i = 0; i < series.Count(); ++i) {
+        xs.push_back(series.XValue(i));
+    }
+    return xs;
+}
+
+std::vector<std::uint32_t> AddedOrder(const TLineSeries& series) {
+    std::vector<std::uint32_t> order;
+    for (int i = 0; i < series.Count(); ++i) {
+        order.push_back(series.ValueColor(i).Value);
+    }
+    return order;
+}
+
+TEST(LineSeries, AddXYKeepsThePointsInTheirOrder) {
+    struct Row {
+        const char* name;
+        TChartValueList::TChartListOrder order;
+        std::vector<double> added;
+        std::vector<int> indexes;          // returned by each AddXY
+        std::vector<double> xs;            // afterwards
+        std::vector<std::uint32_t> points; // which addition sits where
+    };
+    const Row rows[] = {
+        {"AscendingInOrder",
+         TChartValueList::loAscending,
+         {0, 1, 2},
+         {0, 1, 2},
+         {0, 1, 2},
+         {0, 1, 2}},
+        {"AscendingEqualXAppends",
+         TChartValueList::loAscending,
+         {0, 1, 1},
+         {0, 1, 2},
+         {0, 1, 1},
+         {0, 1, 2}},
+        {"AscendingOutOfOrder",
+         TChartValueList::loAscending,
+         {0, 2, 1, 3},
+         {0, 1, 1, 3},
+         {0, 1, 2, 3},
+         {0, 2, 1, 3}},
+        {"AscendingAfterItsEquals",
+         TChartValueList::loAscending,
+         {1, 2, 1, 0},
+         {0, 1, 1, 0},
+         {0, 1, 1, 2},
+         {3, 0, 2, 1}},
+        {"Descending",
+         TChartValueList::loDescending,
+         {3, 1, 2, 3},
+         {0, 1, 1, 1},
+         {3, 3, 2, 1},
+         {0, 3, 2, 1}},
+        {"Unordered", TChartValueList::loNone, {2, 0, 1}, {0, 1, 2}, {2, 0, 1}, {0, 1, 2}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Chart1Window window;
+        TLineSeries& series = *window.Series1;
+        series.XValues()->SetOrder(row.order);
+        std::vector<int> indexes;
+        for (std::size_t i = 0; i < row.added.size(); ++i) {
+            indexes.push_back(series.AddXY(row.added[i], 10.0 * static_cast<double>(i), QString(),
+                                           TColor{static_cast<std::uint32_t>(i)}));
+        }
+        EXPECT_EQ(indexes, row.indexes);
+        EXPECT_EQ(Xs(series), row.xs);
+        EXPECT_EQ(AddedOrder(series), row.points);
+        for (int i = 0; i < series.Count(); ++i) {
+            EXPECT_EQ(series.YValue(i), 10.0 * series.ValueColor(i).Value) << "y left its point";
+        }
+    }
+}
+
+TEST(LineSeries, SortingLaterCarriesColoursAndLabelsAlong) {
+    Chart1Window window;
+    TLineSeries& series = *window.Series1;
+    series.XValues()->SetOrder(TChartValueList::loNone);
+    series.AddXY(2, 20, QStringLiteral("c"), TColor{2});
+    series.AddXY(0, 0, QString(), TColor{0});
+    series.AddXY(1, 10, QStringLiteral("b"), TColor{1});
+
+    series.XValues()->SetOrder(TChartValueList::loAscending);
+
+    EXPECT_EQ(Xs(series), (std::vector<double>{0, 1, 2}));
+    EXPECT_EQ(AddedOrder(series), (std::vector<std::uint32_t>{0, 1, 2}));
+    EXPECT_EQ(series.Label(0), QString());
+    EXPECT_EQ(series.Label(1), QStringLiteral("b"));
+    EXPECT_EQ(series.Label(2), QStringLiteral("c"));
+    EXPECT_EQ(series.YValue(2), 20);
+}
+
+TEST(LineSeries, ChangesRepaintOnceWhenTheEventLoopRuns) {
+    Chart1Window window;
+    window.Window.show();
+    QCoreApplication::processEvents();
+
+    struct PaintCounter : QObject {
+        int paints = 0;
+        bool eventFilter(QObject* /*watched*/, QEvent* event) override {
+            paints += event->type() == QEvent::Paint ? 1 : 0;
+            return false;
+        }
+    } counter;
+    window.Chart->installEventFilter(&counter);
+
+    Load(*window.Series1, {1, 2, 3, 4, 5});
+    window.Series1->Clear();
+    Load(*window.Series1, {5, 7, 6});
+    EXPECT_EQ(counter.paints, 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(counter.paints, 1);
+}
+
+TEST(LineSeries, PositionsOutsideTheListRaise) {
+    Chart1Window window;
+    Load(*window.Series1, {5, 7, 6});
+    const TChart& chart = *window.Chart;
+    const TLineSeries& series = *window.Series1;
+    struct Row {
+        const char* name;
+        std::function<void()> read;
+        const char* message;
+    };
+    const Row rows[] = {
+        {"SeriesPastTheEnd", [&] { chart.Series(6); }, "List index out of bounds (6)"},
+        {"SeriesBeforeTheStart", [&] { chart.Series(-1); }, "List index out of bounds (-1)"},
+        {"XPastTheEnd", [&] { series.XValue(3); }, "List index out of bounds (3)"},
+        {"YBeforeTheStart", [&] { series.YValue(-1); }, "List index out of bounds (-1)"},
+        {"ColourOfAnEmptySeries", [&] { chart.Series(1)->ValueColor(0); },
+         "List index out of bounds (0)"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        try {
+            row.read();
+            ADD_FAILURE() << "no exception";
+        } catch (const Exception& error) {
+            EXPECT_STREQ(error.what(), row.message);
+        }
+    }
+}
+
+TEST(LineSeries, MultipliersScaleTheValuesAsTheyAreAdded) {
+    Chart1Window window;
+    TLineSeries& series = *window.Series1;
+    series.XValues()->SetMultiplier(2);
+    series.YValues()->SetMultiplier(0.5);
+    series.AddXY(3, 4);
+    EXPECT_EQ(series.XValue(0), 6);
+    EXPECT_EQ(series.YValue(0), 2);
+    EXPECT_EQ(series.MaxXValue(), 6);
+    EXPECT_EQ(series.ValueColor(0), clDefaultPointColor);
+}
+
+TEST(LineSeries, ReservedRoomTakesAllAppendsInPlace) {
+    Chart1Window window;
+    TLineSeries& series = *window.Series1;
+    series.Reserve(10000);
+    series.AddXY(0, 0);
+    const double* const first = series.Data().X.data();
+    for (int i = 1; i < 10000; ++i) {
+        series.AddXY(i, i);
+    }
+    EXPECT_EQ(series.Data().X.data(), first);
+    EXPECT_EQ(series.Count(), 10000);
+}
+
+TEST(LineSeries, ADeletedSeriesLeavesTheChartsList) {
+    Chart1Window window;
+    window.Chart->Series(2)->deleteLater();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(window.Chart->SeriesCount(), 5);
+    EXPECT_EQ(window.Chart->Series(2)->objectName(), QStringLiteral("Series4"));
+    // Painting walks the list; a stale entry would be read after its death.
+    EXPECT_FALSE(Grab(*window.Chart).isNull());
+}
+
+TEST(ChartClasses, FactoriesCheckTheirParentAndKeepTheDescriptionOrder) {
+    ClassRegistry classes;
+    RegisterChartClasses(classes);
+    const ClassRegistry::Factory* const makeChart = classes.Find(QStringLiteral("TChart"));
+    const ClassRegistry::Factory* const makeSeries = classes.Find(QStringLiteral("TLineSeries"));
+    ASSERT_NE(makeChart, nullptr);
+    ASSERT_NE(makeSeries, nullptr);
+
+    QWidget window;
+    QObject notAWidget;
+    auto* const chart = qobject_cast<TChart*>((*makeChart)(window));
+    ASSERT_NE(chart, nullptr);
+    EXPECT_EQ(chart->parentWidget(), &window);
+
+    std::vector<QObject*> made;
+    for (int i = 0; i < 3; ++i) {
+        made.push_back((*makeSeries)(*chart));
+    }
+    ASSERT_EQ(chart->SeriesCount(), 3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(chart->Series(i), made[static_cast<std::size_t>(i)]);
+    }
+
+    struct Row {
+        const char* name;
+        const ClassRegistry::Factory* factory;
+        QObject* parent;
+        const char* message;
+    };
+    const Row rows[] = {
+        {"ChartOutsideAWidget", makeChart, &notAWidget,
+         "TChart must be placed on a window control, not on a QObject"},
+        {"SeriesOutsideAChart", makeSeries, &window,
+         "TLineSeries must belong to a TChart, not to a QWidget"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        try {
+            (*row.factory)(*row.parent);
+            ADD_FAILURE() << "no exception";
+        } catch (const Exception& error) {
+            EXPECT_STREQ(error.what(), row.message);
+        }
+    }
+    EXPECT_EQ(chart->SeriesCount(), 3);
+}
+
+} // namespace

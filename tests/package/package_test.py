@@ -1,0 +1,137 @@
+"""Builds the Debian package, unpacks it into a scratch root and runs what it
+installed, as a user who installed it would.
+
+Usage: package_test.py CPACK BUILD_DIR VERSION [--sanitized]
+"""
+
+import glob
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import xml.etree.ElementTree as ElementTree
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+from x11session import TestFailure, XSession, end_on_sigterm, require_tools  # noqa: E402
+
+SKIPPED = 77
+QT_LIBRARIES = ("libqt6core6", "libqt6gui6", "libqt6widgets6")
+# The program has no domain name of its own, so its AppStream id is the plain
+# name that the desktop entry carries too; everything else must validate.
+APPSTREAM_OVERRIDE = "--override=cid-desktopapp-is-not-rdns=info"
+
+
+def check(condition, message):
+    if not condition:
+        raise TestFailure(message)
+
+
+def run(*command, cwd=None):
+    result = subprocess.run(list(command), cwd=cwd, capture_output=True, timeout=240)
+    if result.returncode != 0:
+        raise TestFailure(f"{' '.join(command)} failed:\n"
+                          f"{result.stdout.decode(errors='replace')}"
+                          f"{result.stderr.decode(errors='replace')}")
+    return result.stdout.decode()
+
+
+def build_package(cpack, build_dir, scratch, version):
+    run(cpack, "--config", os.path.join(build_dir, "CPackConfig.cmake"), "-G", "DEB",
+        "-B", scratch)
+    arch = run("dpkg", "--print-architecture").strip()
+    package = os.path.join(scratch, f"valuechart_{version}_{arch}.deb")
+    check(os.path.exists(package),
+          f"no {os.path.basename(package)}; cpack made {glob.glob(os.path.join(scratch, '*.deb'))}")
+    return package
+
+
+def check_control(package, version):
+    fields = {}
+    for line in run("dpkg-deb", "--field", package, "Package", "Version", "Depends").splitlines():
+        key, _, value = line.partition(":")
+        fields[key] = value.strip()
+    check(fields.get("Package") == "valuechart", f"package name {fields.get('Package')}")
+    check(fields.get("Version") == version, f"package version {fields.get('Version')}")
+    depends = [entry.split()[0] for entry in fields.get("Depends", "").split(",") if entry.strip()]
+    missing = [name for name in QT_LIBRARIES if name not in depends]
+    check(not missing, f"Depends lacks {missing}: {fields.get('Depends')}")
+
+
+def desktop_entry(path):
+    entry = {}
+    with open(path, encoding="utf-8") as text:
+        for line in text:
+            key, sep, value = line.strip().partition("=")
+            if sep:
+                entry[key] = value
+    return entry
+
+
+def check_installed_files(root, version):
+    share = os.path.join(root, "usr", "share")
+    desktop = os.path.join(share, "applications", "valuechart.desktop")
+    metainfo = os.path.join(share, "metainfo", "valuechart.metainfo.xml")
+    for path in (os.path.join(root, "usr", "bin", "valuechart"), desktop, metainfo):
+        check(os.path.exists(path), f"the package does not install {os.path.relpath(path, root)}")
+    run("desktop-file-validate", desktop)
+    run("appstreamcli", "validate", "--no-net", APPSTREAM_OVERRIDE, metainfo)
+
+    entry = desktop_entry(desktop)
+    check(entry.get("Exec") == "valuechart", f"Exec={entry.get('Exec')}: the program takes no arguments")
+    icon = os.path.join(share, "icons", "hicolor", "scalable", "apps", entry.get("Icon", "") + ".svg")
+    check(os.path.exists(icon), f"Icon={entry.get('Icon')} names no installed icon")
+
+    component = ElementTree.parse(metainfo).getroot()
+    launchable = component.findtext("launchable")
+    check(launchable == os.path.basename(desktop), f"metainfo launches {launchable}")
+    releases = [release.get("version") for release in component.iter("release")]
+    check(version in releases, f"metainfo releases {releases} lack {version}")
+
+
+def check_program_starts(root, artifacts):
+    work = tempfile.mkdtemp(prefix="valuechart-package-")
+    try:
+        with open(os.path.join(work, "output.csv"), "w", encoding="ascii") as out:
+            out.write("5\n7\n6\n")
+        with XSession(artifacts) as x:
+            program = x.start([os.path.join(root, "usr", "bin", "valuechart")], work, "valuechart.log")
+            form = x.find_window("^Form1$", program)
+            x.close(form)
+            code = x.wait_for_exit(program)
+            check(code == 0, f"the installed valuechart ended with {code}; see valuechart.log")
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
+def main():
+    end_on_sigterm()
+    cpack, build_dir, version = sys.argv[1:4]
+    if "--sanitized" in sys.argv[4:]:
+        print("skipped: a package of a sanitizer build is never shipped; "
+              "the normal build runs this test")
+        return SKIPPED
+    require_tools("dpkg", "dpkg-deb", "dpkg-shlibdeps", "desktop-file-validate", "appstreamcli")
+    scratch = os.path.join(build_dir, "tests", "package", "scratch")
+    shutil.rmtree(scratch, ignore_errors=True)
+    root = os.path.join(scratch, "root")
+    os.makedirs(root)
+    try:
+        package = build_package(cpack, build_dir, scratch, version)
+        check_control(package, version)
+        run("dpkg", "-x", package, root)
+        check_installed_files(root, version)
+        check_program_starts(root, scratch)
+    except TestFailure as failure:
+        print("FAILED:", failure)
+        log = os.path.join(scratch, "valuechart.log")
+        if os.path.exists(log):
+            with open(log, encoding="utf-8", errors="replace") as text:
+                print("--- valuechart.log\n" + text.read())
+        return 1
+    print("ok:", os.path.basename(package))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

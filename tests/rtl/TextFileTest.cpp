@@ -1,0 +1,196 @@
+#include "platform/rtl/TextFile.h"
+
+#include "tests/rtl/ExpectThrowMessage.h"
+#include "tests/rtl/OpenDescriptors.h"
+#include "tests/rtl/ScratchDirectory.h"
+
+#include <cstddef>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <string>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using namespace std::string_literals;
+
+// The records of a file as the value file reader walks it: the first line
+// from the first byte, then a line after each blank run until the data ends.
+std::vector<std::string> Records(TextFile& file) {
+    std::vector<std::string> records;
+    do {
+        records.emplace_back(file.ReadLine());
+    } while (!file.SeekEof());
+    return records;
+}
+
+std::size_t CountRecords(TextFile& file) {
+    std::size_t count = 0;
+    do {
+        file.SkipLine();
+        ++count;
+    } while (!file.SeekEof());
+    return count;
+}
+
+struct Layout {
+    std::string name;
+    std::string bytes;
+    std::vector<std::string> records;
+};
+
+// Buffer sizes that put block ends inside a CR LF pair, right before a Ctrl-Z,
+// inside blank runs and inside long lines; the last one holds every file whole.
+constexpr std::size_t BufferSizes[] = {1, 2, 3, 5, 8, 4096};
+
+TEST(TextFile, SplitsRecordsTheSameForEveryBlockSize) {
+    const std::string longLine(10000, '7');
+    const std::vector<Layout> rows = {
+        {"EmptyFileHasOneEmptyRecord", "", {""}},
+        {"OnlyBlanksAreOneRecord", " \t\r\n \n", {" \t"}},
+        {"FirstLineEmpty", "\n1\n2\n", {"", "1", "2"}},
+        {"FirstLineBlank", " \t\n1\n", {" \t", "1"}},
+        {"BlankLinesBetweenAndAfterSkipped", "1\n\n2\n\n\n", {"1", "2"}},
+        {"CrLfLikeLf", "1\r\n2\r\n", {"1", "2"}},
+        {"LastLineWithoutLineEnd", "1\n2", {"1", "2"}},
+        {"LoneCrLeftOutOfText", "\r0\n1\r2\r\n\r3\n4\r", {"0", "12", "3", "4"}},
+        {"LoneCrDoesNotEndLine", "0\n1\r\r2\n", {"0", "12"}},
+        {"LaterLeadingBlanksSkipped", "1\n  \t2\n", {"1", "2"}},
+        {"FirstLineKeepsLeadingBlanks", "  1\n", {"  1"}},
+        {"InnerAndTrailingBlanksKept", "0 \n1 \t2 \n", {"0 ", "1 \t2 "}},
+        {"EveryControlByteIsBlank", "1\n\0\x01\x08\x0b\x0c\x1b\x1f 2"s, {"1", "2"}},
+        {"SpaceIsBlankButBang", "1\n !\n", {"1", "!"}},
+        {"DeleteAndHighBytesAreNotBlank", "1\n\x7f\n\x80\n", {"1", "\x7f", "\x80"}},
+        {"NulInsideRecordKept", "0\n1\0002\n"s, {"0", "1\0002"s}},
+        {"CtrlZAtLineStartEndsData",
+         "1\n\x1a"
+         "2\n",
+         {"1"}},
+        {"CtrlZInsideRecordEndsIt",
+         "0\n12\x1a"
+         "34\n5\n",
+         {"0", "12"}},
+        {"CtrlZBetweenCrAndLf", "0\n1\r\x1a\n2\n", {"0", "1"}},
+        {"CtrlZAfterBlanksEndsData",
+         "1\n  \n\x1a"
+         "9",
+         {"1"}},
+        {"CtrlZFirstGivesOneEmptyRecord",
+         "\x1a"
+         "1\n",
+         {""}},
+        {"ByteOrderMarkBelongsToFirstRecord",
+         "\xef\xbb\xbf"
+         "1\n",
+         {"\xef\xbb\xbf"
+          "1"}},
+        {"LongLineReadWhole", longLine + "\r\n" + longLine, {longLine, longLine}},
+        {"ShortLastBlockAfterALineEnd", "0123456\n89", {"0123456", "89"}},
+    };
+    const ScratchDirectory directory;
+    for (const Layout& row : rows) {
+        ScratchDirectory::WriteFile("records", row.bytes);
+        for (const std::size_t bufferSize : BufferSizes) {
+            SCOPED_TRACE(row.name + " with blocks of " + std::to_string(bufferSize));
+            TextFile file("records", bufferSize);
+            ASSERT_TRUE(file.Open());
+            EXPECT_EQ(Records(file), row.records);
+            ASSERT_TRUE(file.Open()) << "reopening starts again at the first byte";
+            EXPECT_EQ(CountRecords(file), row.records.size());
+            file.Close();
+        }
+    }
+}
+
+TEST(TextFile, StaysAtTheEndOfData) {
+    const ScratchDirectory directory;
+    ScratchDirectory::WriteFile("records", "1\n\x1a"
+                                           "2\n");
+    TextFile file("records", 3);
+    ASSERT_TRUE(file.Open());
+    EXPECT_EQ(file.ReadLine(), "1");
+    EXPECT_TRUE(file.SeekEof());
+    EXPECT_EQ(file.ReadLine(), "");
+    file.SkipLine();
+    EXPECT_TRUE(file.SeekEof());
+}
+
+// A socket bound to a name in the file system; opening that name fails.
+class UnixSocket {
+public:
+    explicit UnixSocket(const std::string& name) : fd_(::socket(AF_UNIX, SOCK_STREAM, 0)) {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        name.copy(address.sun_path, sizeof(address.sun_path) - 1);
+        bound_ =
+            fd_ >= 0 && ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    }
+    ~UnixSocket() {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+    }
+    UnixSocket(const UnixSocket&) = delete;
+    UnixSocket& operator=(const UnixSocket&) = delete;
+    UnixSocket(UnixSocket&&) = delete;
+    UnixSocket& operator=(UnixSocket&&) = delete;
+
+    bool Bound() const { return bound_; }
+
+private:
+    int fd_;
+    bool bound_ = false;
+};
+
+TEST(TextFile, OpensOnlyRegularFilesAndNeverBlocks) {
+    const ScratchDirectory directory;
+    ScratchDirectory::WriteFile("regular", "1\n");
+    std::filesystem::create_symlink("regular", "link-to-regular");
+    std::filesystem::create_directory("directory");
+    ASSERT_EQ(::mkfifo("fifo", 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", "zero");
+    std::filesystem::create_symlink("loop", "loop");
+    const UnixSocket socket("socket");
+    ASSERT_TRUE(socket.Bound());
+
+    struct Kind {
+        const char* name;
+        const char* fileName;
+        int openResult;
+    };
+    const std::vector<Kind> rows = {
+        {"RegularFile", "regular", 0},       {"LinkToRegularFile", "link-to-regular", 0},
+        {"Missing", "missing", 2},           {"MissingDirectory", "missing/regular", 2},
+        {"FileAsDirectory", "regular/x", 3}, {"LinkLoop", "loop", 3},
+        {"Directory", "directory", 5},       {"FifoWithoutWriter", "fifo", 5},
+        {"LinkToDevZero", "zero", 5},        {"Socket", "socket", ENXIO},
+    };
+    for (const Kind& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::ptrdiff_t before = CountOpenDescriptors();
+        TextFile file(row.fileName);
+        EXPECT_EQ(file.Open(), row.openResult == 0);
+        EXPECT_EQ(file.OpenResult(), row.openResult);
+        if (row.openResult != 0) {
+            EXPECT_EQ(CountOpenDescriptors(), before);
+        }
+    }
+}
+
+TEST(TextFile, ReadingAClosedFileFails) {
+    const ScratchDirectory directory;
+    ScratchDirectory::WriteFile("records", "1\n2\n");
+    TextFile file("records");
+    ExpectThrowMessage<EInOutError>([&] { file.SeekEof(); }, "I/O error 103");
+    ASSERT_TRUE(file.Open());
+    file.Close();
+    ExpectThrowMessage<EInOutError>([&] { file.ReadLine(); }, "I/O error 103");
+    ExpectThrowMessage<EInOutError>([&] { file.SkipLine(); }, "I/O error 103");
+    EXPECT_NO_THROW(file.Close());
+}
+
+} // namespace

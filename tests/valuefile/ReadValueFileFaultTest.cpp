@@ -1,0 +1,149 @@
+#include "tests/rtl/ExpectThrowMessage.h"
+#include "tests/rtl/OpenDescriptors.h"
+#include "tests/rtl/ScratchDirectory.h"
+#include "tests/valuefile/SystemCallFaults.h"
+#include "valuefile/ReadValueFile.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <gtest/gtest.h>
+#include <string>
+#include <sys/stat.h>
+#include <variant>
+#include <vector>
+
+namespace {
+
+using Values = std::vector<std::int32_t>;
+
+struct IoFailure {
+    int code;
+    std::string message;
+};
+using Outcome = std::variant<Values, IoFailure>;
+
+// On this file each pass reads twice: the block with the data, then the empty
+// read that shows the end. So reads 1 and 2 belong to the counting pass and
+// reads 3 and 4 to the converting pass, unless a retried read shifts them.
+constexpr const char* ThreeRecords = "1\n2\n3\n";
+
+struct FaultCase {
+    const char* name;
+    std::function<void(SystemCallFaults&)> arrange;
+    Outcome outcome;
+};
+
+void Replace(const std::string& bytes) {
+    ScratchDirectory::WriteFile("output.csv", bytes);
+}
+
+TEST(ReadValueFileFaults, EachFailureEndsTheLoadOrLeavesZeros) {
+    const IoFailure deviceError{1117, "I/O error 1117"};
+    const std::vector<FaultCase> rows = {
+        {"ReadFailsInCountingPass", [](auto& f) { f.Fail(SystemCall::Read, 1, EIO); }, deviceError},
+        {"ReadFailsAtEndOfCountingPass", [](auto& f) { f.Fail(SystemCall::Read, 2, EIO); },
+         deviceError},
+        {"ReadFailsInConvertingPass", [](auto& f) { f.Fail(SystemCall::Read, 3, EIO); },
+         deviceError},
+        {"ReadFailsAtEndOfConvertingPass", [](auto& f) { f.Fail(SystemCall::Read, 4, EIO); },
+         deviceError},
+        {"ReadFailureKeepsItsErrno", [](auto& f) { f.Fail(SystemCall::Read, 3, EACCES); },
+         IoFailure{5, "File access denied"}},
+        {"CloseFailsAfterCountingPass", [](auto& f) { f.Fail(SystemCall::Close, 1, EIO); },
+         deviceError},
+        {"CloseFailsAfterConvertingPass", [](auto& f) { f.Fail(SystemCall::Close, 2, ENOSPC); },
+         IoFailure{101, "Disk full"}},
+        {"InterruptedReadsAreRepeated",
+         [](auto& f) {
+             f.Fail(SystemCall::Read, 1, EINTR).Fail(SystemCall::Read, 2, EINTR);
+             f.Fail(SystemCall::Read, 5, EINTR).Fail(SystemCall::Read, 7, EINTR);
+         },
+         Values{1, 2, 3}},
+        {"FirstOpenFails", [](auto& f) { f.Fail(SystemCall::Open, 1, EACCES); }, Values{}},
+        {"SecondOpenFails", [](auto& f) { f.Fail(SystemCall::Open, 2, EACCES); }, Values{0, 0, 0}},
+        {"FileDeletedBetweenPasses",
+         [](auto& f) {
+             f.Before(SystemCall::Open, 2, [] { std::filesystem::remove("output.csv"); });
+         },
+         Values{0, 0, 0}},
+        {"FileShrinksBetweenPasses",
+         [](auto& f) { f.Before(SystemCall::Open, 2, [] { Replace("7\n"); }); }, Values{7, 0, 0}},
+        {"FileGrowsBetweenPasses",
+         [](auto& f) { f.Before(SystemCall::Open, 2, [] { Replace("4\n5\n6\n7\n8\n"); }); },
+         Values{4, 5, 6}},
+        {"RecordsBeyondTheCountAreNotLookedAt",
+         [](auto& f) { f.Before(SystemCall::Open, 2, [] { Replace("4\n5\n6\nbad\n"); }); },
+         Values{4, 5, 6}},
+    };
+    const ScratchDirectory directory;
+    for (const FaultCase& row : rows) {
+        SCOPED_TRACE(row.name);
+        Replace(ThreeRecords);
+        const std::ptrdiff_t descriptors = CountOpenDescriptors();
+        SystemCallFaults faults;
+        row.arrange(faults);
+        if (const auto* values = std::get_if<Values>(&row.outcome)) {
+            EXPECT_EQ(ReadValueFile(), *values);
+        } else {
+            const auto& failure = std::get<IoFailure>(row.outcome);
+            try {
+                ReadValueFile();
+                ADD_FAILURE() << "no EInOutError";
+            } catch (const EInOutError& error) {
+                EXPECT_EQ(error.ErrorCode(), failure.code);
+                EXPECT_EQ(error.Message(), failure.message);
+            }
+        }
+        EXPECT_EQ(CountOpenDescriptors(), descriptors);
+    }
+}
+
+TEST(ReadValueFileFaults, ConversionFailureClosesTheFile) {
+    const ScratchDirectory directory;
+    Replace("1\nbad\n3\n");
+    const std::ptrdiff_t descriptors = CountOpenDescriptors();
+    const SystemCallFaults faults;
+    ExpectThrowMessage<EConvertError>([] { ReadValueFile(); },
+                                      "'bad' is not a valid integer value");
+    EXPECT_EQ(faults.Count(SystemCall::Open), 2);
+    EXPECT_EQ(faults.Count(SystemCall::Close), 2);
+    EXPECT_EQ(CountOpenDescriptors(), descriptors);
+}
+
+// Each of these opens at the system level on Linux; none may be read from, and
+// none may block: a FIFO without a writer would hang a blocking open, and
+// /dev/zero would be read for ever.
+TEST(ReadValueFileFaults, NonRegularValueFileIsNeverRead) {
+    struct Kind {
+        const char* name;
+        std::function<void()> make;
+    };
+    const std::vector<Kind> rows = {
+        {"Directory",
+         [] {
+             std::filesystem::create_directory("output.csv");
+         }},
+        {"FifoWithoutWriter",
+         [] {
+             ASSERT_EQ(::mkfifo("output.csv", 0600), 0);
+         }},
+        {"LinkToDevZero",
+         [] {
+             std::filesystem::create_symlink("/dev/zero", "output.csv");
+         }},
+    };
+    for (const Kind& row : rows) {
+        SCOPED_TRACE(row.name);
+        const ScratchDirectory directory;
+        row.make();
+        const std::ptrdiff_t descriptors = CountOpenDescriptors();
+        const SystemCallFaults faults;
+        EXPECT_EQ(ReadValueFile(), Values{});
+        EXPECT_EQ(faults.Count(SystemCall::Read), 0);
+        EXPECT_EQ(CountOpenDescriptors(), descriptors);
+    }
+}
+
+} // namespace

@@ -1,0 +1,38 @@
+#include "ui/Unit1.h"
+
+#include "ui/StandardClasses.h"
+#include "valuefile/ReadValueFile.h"
+
+#include <QString>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+// The blue every loaded point carries, in place of the series' own green.
+constexpr TColor PointColor{0x00FE2418U};
+
+} // namespace
+
+TForm1::TForm1(QWidget* parent) : TForm(parent) {
+    LoadDescriptionFrom(QStringLiteral(":/ui/Unit1.json"), StandardClasses());
+}
+
+TForm1::TForm1(const QByteArray& description, QWidget* parent) : TForm(parent) {
+    LoadDescription(description, StandardClasses());
+}
+
+void TForm1::Button1Click(QObject* /*Sender*/) {
+    // Read the whole file before touching the chart, so that a bad record
+    // leaves the previous picture standing.
+    const std::vector<std::int32_t> list = ReadValueFile();
+
+    // By position, not by name: the first series is the one that shows the file.
+    TLineSeries* const series = Chart1->Series(0);
+    series->Clear();
+    series->Reserve(static_cast<int>(list.size()));
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        series->AddXY(static_cast<double>(i), static_cast<double>(list[i]), QString(), PointColor);
+    }
+}
