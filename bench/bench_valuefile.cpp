@@ -65,7 +65,7 @@ std::size_t BaselineCountLineFeeds(const char* name) {
     if (fd < 0) {
         throw std::runtime_error("baseline cannot open the file");
     }
-    constexpr std::size_t blockSize = 64 * 1024;
+    constexpr std::size_t blockSize = std::size_t{64} * 1024;
     const auto block = std::make_unique_for_overwrite<char[]>(blockSize);
     std::size_t lineFeeds = 0;
     for (;;) {

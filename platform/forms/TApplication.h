@@ -43,8 +43,9 @@ public:
         }
     }
 
-    /// Runs the message loop until the main form is closed and returns the
-    /// exit code; returns 0 at once when no form was made.
+    /// Runs the message loop until the last window closes (in this program
+    /// the main form, as it is the only one) and returns the exit code;
+    /// returns 0 at once when no form was made.
     int Run();
 
     /// The first form CreateForm made, or nullptr.

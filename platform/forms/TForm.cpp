@@ -4,6 +4,7 @@
 #include "platform/rtl/Exception.h"
 
 #include <QEvent>
+#include <cstdio>
 #include <QFile>
 #include <QPalette>
 #include <QVariant>
@@ -46,11 +47,15 @@ TForm::TForm(QWidget* parent) : QWidget(parent, Qt::Window), font_(new TFont(thi
 }
 
 void TForm::SetLeft(int left) {
-    move(left, y());
+    designPosition_ = QPoint(left, positioned_ ? designPosition_.y() : y());
+    positioned_ = true;
+    move(designPosition_);
 }
 
 void TForm::SetTop(int top) {
-    move(x(), top);
+    designPosition_ = QPoint(positioned_ ? designPosition_.x() : x(), top);
+    positioned_ = true;
+    move(designPosition_);
 }
 
 void TForm::SetWidth(int width) {
@@ -90,7 +95,7 @@ void TForm::LoadDescriptionFrom(const QString& path, const ClassRegistry& classe
 }
 
 bool TForm::event(QEvent* event) {
-    const bool handled = QWidget::event(event);
+    const bool handled = QWidget::event(event); if (event->type()==QEvent::ApplicationPaletteChange || event->type()==QEvent::PaletteChange) fprintf(stderr,"EV %d\n", int(event->type()));
     switch (event->type()) {
     case QEvent::Show:
     case QEvent::Move:
@@ -122,14 +127,17 @@ void TForm::FitFrameOnce() {
     if (frameFitted_ || !isVisible()) {
         return;
     }
-    const QPoint designPosition = pos();
     const QSize frame = frameGeometry().size() - size();
     if (frame.isNull()) {
         return; // no frame, or not known yet
     }
     frameFitted_ = true;
     ApplyDesignSize();
-    move(designPosition);
+    // Most window managers keep the frame where it was asked for; some put
+    // the client there instead, pushing the frame up and left of the design.
+    if (positioned_ && pos() != designPosition_) {
+        move(designPosition_);
+    }
 }
 
 void TForm::ApplyAppearance() {

@@ -5,6 +5,7 @@
 #include "platform/forms/TFont.h"
 
 #include <QByteArray>
+#include <QPoint>
 #include <QSize>
 #include <QString>
 #include <QWidget>
@@ -76,6 +77,8 @@ private:
     TFont* font_;
     TColor color_ = clBtnFace;
     QSize designSize_{-1, -1}; // outer size as designed, in logical pixels; -1 where unset
+    QPoint designPosition_;    // outer top-left as designed, in logical pixels
+    bool positioned_ = false;  // whether the description placed the window at all
     bool frameFitted_ = false;
     int pixelsPerInch_ = 96;
     int textHeight_ = 13;

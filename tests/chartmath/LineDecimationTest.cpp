@@ -169,8 +169,8 @@ TEST(DecimateLine, DenseColumnsShrinkToTheirSpans) {
         const Points points = MakePoints(1'000'000, row.shape, 3, row.colorRun);
         const ChartTransform view = points.FullView();
         const std::vector<Polyline> lines = DecimateLine(points.Data(), view);
-        // About four vertices a column, whatever the number of points.
-        EXPECT_LE(Joined(lines).size(), 4 * (static_cast<std::size_t>(Plot.width()) + 2));
+        // At most four vertices a half-pixel column, whatever the number of points.
+        EXPECT_LE(Joined(lines).size(), 4 * 2 * (static_cast<std::size_t>(Plot.width()) + 2));
         // The pyramid only makes it cheaper: the picture is the same.
         const std::vector<Polyline> scanned = DecimateLine(points.Data(false), view);
         ASSERT_EQ(scanned.size(), lines.size());
@@ -349,7 +349,6 @@ TEST(DecimateLine, PictureMatchesDrawingEverySegmentAndMarker) {
                 }
             }
             EXPECT_LE(differing, plotPixels / 200) << differing << " of " << plotPixels;
-            std::printf("%-28s %d %6zu\n", row.name, markers, differing);
         }
     }
 }

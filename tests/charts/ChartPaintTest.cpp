@@ -44,6 +44,7 @@ TEST(ChartPaint, LoadedPointsShowABlueLineAndGreenMarkersWithBlackOutline) {
     const QImage image = Grab(*window.Chart);
 
     std::vector<QPointF> points;
+    points.reserve(3);
     for (int i = 0; i < 3; ++i) {
         points.push_back(view.PlotToPixels(i, window.Series1->YValue(i)));
     }
@@ -95,19 +96,24 @@ TEST(ChartPaint, PanelBevelsTitleAndUnfilledWall) {
     const QImage image = Grab(chart);
     const int width = chart.width();
     const int height = chart.height();
+    const int middleX = width / 2;
+    const int middleY = height / 2;
+    const QColor border = chart.palette().color(QPalette::WindowText);
     const QColor shadow = chart.palette().color(QPalette::Dark);
     const QColor light = chart.palette().color(QPalette::Light);
     ASSERT_NE(shadow, light);
 
     // Outside in: the border, then two sunken bevels, then the panel.
+    EXPECT_TRUE(PixelIs(image, QPointF(0, middleY), border));
+    EXPECT_TRUE(PixelIs(image, QPointF(width - 1, middleY), border));
     for (const int inset : {1, 2}) {
         SCOPED_TRACE("bevel " + std::to_string(inset));
-        EXPECT_TRUE(PixelIs(image, QPointF(inset, height / 2), shadow));
-        EXPECT_TRUE(PixelIs(image, QPointF(width / 2, inset), shadow));
-        EXPECT_TRUE(PixelIs(image, QPointF(width - 1 - inset, height / 2), light));
-        EXPECT_TRUE(PixelIs(image, QPointF(width / 2, height - 1 - inset), light));
+        EXPECT_TRUE(PixelIs(image, QPointF(inset, middleY), shadow));
+        EXPECT_TRUE(PixelIs(image, QPointF(middleX, inset), shadow));
+        EXPECT_TRUE(PixelIs(image, QPointF(width - 1 - inset, middleY), light));
+        EXPECT_TRUE(PixelIs(image, QPointF(middleX, height - 1 - inset), light));
     }
-    EXPECT_TRUE(PixelIs(image, QPointF(4, height / 2), Mint));
+    EXPECT_TRUE(PixelIs(image, QPointF(4, middleY), Mint));
 
     // The title: blue glyphs, centred, above the wall.
     const QRectF plot = chart.Transform().PlotRect();
@@ -129,9 +135,9 @@ TEST(ChartPaint, PanelBevelsTitleAndUnfilledWall) {
 
     // The wall is framed in black, and the panel shows through it; flat, so
     // nothing recedes behind its corner.
-    const double middleY = plot.center().y();
-    EXPECT_TRUE(PixelIs(image, QPointF(plot.left(), middleY + 0.5), Black));
-    EXPECT_TRUE(PixelIs(image, QPointF(plot.right(), middleY + 0.5), Black));
+    const double wallMiddle = plot.center().y();
+    EXPECT_TRUE(PixelIs(image, QPointF(plot.left(), wallMiddle + 0.5), Black));
+    EXPECT_TRUE(PixelIs(image, QPointF(plot.right(), wallMiddle + 0.5), Black));
     const QPointF inside(plot.left() + 3, plot.top() + 3);
     EXPECT_TRUE(PixelIs(image, inside, Mint));
     EXPECT_TRUE(PixelIs(image, plot.topLeft() + QPointF(4, -4), Mint));

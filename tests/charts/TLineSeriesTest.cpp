@@ -12,17 +12,19 @@
 
 namespace {
 
-// Each point's colour tells in which order it was added.
 std::vector<double> Xs(const TLineSeries& series) {
     std::vector<double> xs;
+    xs.reserve(static_cast<std::size_t>(series.Count()));
     for (int i = 0; i < series.Count(); ++i) {
         xs.push_back(series.XValue(i));
     }
     return xs;
 }
 
+// The tests give each point the number of its addition as its colour.
 std::vector<std::uint32_t> AddedOrder(const TLineSeries& series) {
     std::vector<std::uint32_t> order;
+    order.reserve(static_cast<std::size_t>(series.Count()));
     for (int i = 0; i < series.Count(); ++i) {
         order.push_back(series.ValueColor(i).Value);
     }
@@ -209,6 +211,7 @@ TEST(ChartClasses, FactoriesCheckTheirParentAndKeepTheDescriptionOrder) {
     EXPECT_EQ(chart->parentWidget(), &window);
 
     std::vector<QObject*> made;
+    made.reserve(3);
     for (int i = 0; i < 3; ++i) {
         made.push_back((*makeSeries)(*chart));
     }

@@ -1,6 +1,7 @@
 #include "tests/forms/TestComponents.h"
 
 #include <QApplication>
+#include <QPalette>
 #include <QTemporaryFile>
 #include <QTest>
 #include <functional>
@@ -63,6 +64,21 @@ TEST(TForm, KeyboardFollowsTabOrderAndSpacePressesTheButton) {
     form.Button1->setFocus();
     QTest::keyClick(form.Button1, Qt::Key_Space);
     EXPECT_EQ(form.Senders, QList<QObject*>{form.Button1});
+}
+
+TEST(TForm, DesktopColoursFollowTheSchemeWhenItChanges) {
+    TTestForm form;
+    form.Load(GoodDescription());
+    const QPalette original = QApplication::palette();
+    QPalette scheme = original;
+    scheme.setColor(QPalette::Button, QColor(10, 20, 30));
+    scheme.setColor(QPalette::WindowText, QColor(40, 50, 60));
+    QApplication::setPalette(scheme);
+    const QColor face = form.palette().color(QPalette::Window);
+    const QColor text = form.palette().color(QPalette::WindowText);
+    QApplication::setPalette(original);
+    EXPECT_EQ(face, QColor(10, 20, 30));
+    EXPECT_EQ(text, QColor(40, 50, 60));
 }
 
 TEST(TForm, LoadsADescriptionFromAFile) {

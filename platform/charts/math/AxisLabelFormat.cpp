@@ -95,7 +95,8 @@ QString FormatAxisValue(double value, const QString& patternText, const QLocale&
     const bool isZero =
         integer.empty() && fraction.find_first_not_of('0') == std::string_view::npos;
 
-    QString integerText = QString::fromLatin1(integer.data(), static_cast<qsizetype>(integer.size()));
+    QString integerText =
+        QString::fromLatin1(integer.data(), static_cast<qsizetype>(integer.size()));
     const qsizetype minDigits = pattern.MinIntegerDigits;
     if (integerText.size() < minDigits) {
         integerText.prepend(QString(minDigits - integerText.size(), u'0'));

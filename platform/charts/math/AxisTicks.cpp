@@ -32,8 +32,7 @@ struct NiceStep {
     int Exponent = 0;
 
     double Value() const {
-        return Exponent >= 0 ? Mantissa * PowerOfTen(Exponent)
-                             : Mantissa / PowerOfTen(-Exponent);
+        return Exponent >= 0 ? Mantissa * PowerOfTen(Exponent) : Mantissa / PowerOfTen(-Exponent);
     }
     NiceStep Next() const {
         switch (Mantissa) {
@@ -78,8 +77,7 @@ bool KeepApart(double a, double b, double distance) {
     return distance >= (a + b) / 2 + Gap(a, b);
 }
 
-bool LabelsKeepApart(const AxisTicks& ticks, double pixelsPerUnit,
-                     const LabelExtent& labelExtent) {
+bool LabelsKeepApart(const AxisTicks& ticks, double pixelsPerUnit, const LabelExtent& labelExtent) {
     const double distance = ticks.Step * pixelsPerUnit;
     double previous = labelExtent(ticks.At(0), ticks.Step);
     for (int i = 1; i < ticks.Count; ++i) {
@@ -114,8 +112,7 @@ AxisTicks ChooseTicks(AxisRange range, double roomPixels, const LabelExtent& lab
     }
     const double pixelsPerUnit = roomPixels / width;
     const double magnitude = std::max(std::abs(range.Min), std::abs(range.Max));
-    const double precisionFloor =
-        magnitude * MinStepUlps * std::numeric_limits<double>::epsilon();
+    const double precisionFloor = magnitude * MinStepUlps * std::numeric_limits<double>::epsilon();
 
     // Start where the smaller end label, with its gap, would just fit; wider
     // labels in between push the step further up the ladder below.
@@ -123,8 +120,8 @@ AxisTicks ChooseTicks(AxisRange range, double roomPixels, const LabelExtent& lab
     const double endMax = labelExtent(range.Max, width);
     const double smaller = std::min(endMin, endMax);
     const double startPixels = smaller + Gap(smaller, smaller);
-    const double start = std::max({startPixels / pixelsPerUnit, minStep, precisionFloor,
-                                   std::numeric_limits<double>::min()});
+    const double start = std::max(
+        {startPixels / pixelsPerUnit, minStep, precisionFloor, std::numeric_limits<double>::min()});
     // No pair of labels fits closer than the minimum gap, which bounds how
     // many ticks any step can give; this keeps a broken measure from asking
     // for millions of labels.

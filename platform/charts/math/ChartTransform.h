@@ -4,7 +4,6 @@
 
 #include <QPointF>
 #include <QRectF>
-
 #include <utility>
 
 /// Maps data units to pixels for one plot rectangle and two axis ranges, and

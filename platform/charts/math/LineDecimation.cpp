@@ -193,6 +193,16 @@ double ColumnOf(const ChartTransform& view, double x) {
     return std::floor(Tame(view.XToPixel(x)));
 }
 
+// Lines are gathered in half-pixel columns. A stroke two pixels wide,
+// drawn without antialiasing, covers pixels c-1 and c when its x lies in the
+// left half of pixel c and pixels c and c+1 in the right half; a whole-pixel
+// column would lose that difference along every dense stretch of the line.
+constexpr double BinsPerPixel = 2;
+
+double BinOf(const ChartTransform& view, double x) {
+    return std::floor(Tame(view.XToPixel(x)) * BinsPerPixel);
+}
+
 double RowOf(const ChartTransform& view, double y) {
     return std::floor(Tame(view.YToPixel(y)));
 }
@@ -213,9 +223,9 @@ RangeSummary Summarize(const SeriesData& data, const MinMaxPyramid* pyramid, std
     return summary;
 }
 
-// A column of this many points or fewer is drawn exactly: its span would
-// take as many vertices.
-constexpr std::size_t ExactColumnPoints = 4;
+// A bin of this many points or fewer is drawn exactly: its span would take
+// as many vertices.
+constexpr std::size_t ExactBinPoints = 4;
 
 } // namespace
 
@@ -243,22 +253,21 @@ std::vector<Polyline> DecimateLine(const SeriesData& data, const ChartTransform&
     };
 
     for (std::size_t a = first; a < last;) {
-        const double column = ColumnOf(view, data.X[a]);
-        const std::size_t b = GallopForward(
-            a, last, [&](std::size_t i) { return ColumnOf(view, data.X[i]) <= column; });
+        const double bin = BinOf(view, data.X[a]);
+        const std::size_t b =
+            GallopForward(a, last, [&](std::size_t i) { return BinOf(view, data.X[i]) <= bin; });
         builder.Vertex(pixel(a), ColorAt(data, a));
-        const RangeSummary inner = b - a > ExactColumnPoints
-                                       ? Summarize(data, pyramid, a + 1, b)
-                                       : RangeSummary{0, 0, false, 0};
+        const RangeSummary inner = b - a > ExactBinPoints ? Summarize(data, pyramid, a + 1, b)
+                                                          : RangeSummary{0, 0, false, 0};
         if (!inner.SameColor) {
             for (std::size_t i = a + 1; i < b; ++i) {
                 builder.Vertex(pixel(i), ColorAt(data, i));
             }
         } else {
-            // Every segment inside the column stays within it and between
-            // its extremes, so one vertical stroke covers them all.
+            // Every segment inside the bin stays within it and between its
+            // extremes, so one vertical stroke covers them all.
             const std::uint32_t color = data.Colors.empty() ? data.SeriesColor : inner.Color;
-            const double centre = column + 0.5;
+            const double centre = (bin + 0.5) / BinsPerPixel;
             const QPointF start = pixel(a);
             const QPointF top(centre, Tame(view.YToPixel(inner.Max)));
             const QPointF bottom(centre, Tame(view.YToPixel(inner.Min)));
@@ -277,9 +286,8 @@ namespace {
 // The marker pixels of one pixel column, found from its last point backwards.
 class ColumnMarkers {
 public:
-    ColumnMarkers(const SeriesData& data, const MinMaxPyramid* pyramid,
-                  const ChartTransform& view, double rowMin, double rowMax,
-                  std::vector<QPointF>& out)
+    ColumnMarkers(const SeriesData& data, const MinMaxPyramid* pyramid, const ChartTransform& view,
+                  double rowMin, double rowMax, std::vector<QPointF>& out)
         : data_(data), pyramid_(pyramid), view_(view), rowMin_(rowMin), rowMax_(rowMax),
           occupied_(static_cast<std::size_t>(rowMax - rowMin) / 64 + 1), out_(out) {}
 
@@ -346,8 +354,7 @@ private:
             const std::size_t end = std::min(to, (bit / 64 + 1) * 64);
             const std::size_t width = end - bit;
             const std::uint64_t mask =
-                (width == 64 ? ~std::uint64_t{0} : ((std::uint64_t{1} << width) - 1))
-                << (bit % 64);
+                (width == 64 ? ~std::uint64_t{0} : ((std::uint64_t{1} << width) - 1)) << (bit % 64);
             if ((word & mask) != mask) {
                 return false;
             }

@@ -4,7 +4,6 @@
 #include "platform/charts/math/MinMaxPyramid.h"
 
 #include <QPointF>
-
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -22,10 +21,10 @@ inline constexpr std::size_t MaxPolylinePoints = 32;
 
 /// The points of one line series as drawing reads them; views, never copies.
 struct SeriesData {
-    std::span<const double> X;             // data units, sorted ascending
-    std::span<const double> Y;             // data units, one per x
-    std::span<const std::uint32_t> Colors; // 0x00BBGGRR per point, or empty for SeriesColor
-    std::uint32_t SeriesColor = 0;         // 0x00BBGGRR, for every point when Colors is empty
+    std::span<const double> X;              // data units, sorted ascending
+    std::span<const double> Y;              // data units, one per x
+    std::span<const std::uint32_t> Colors;  // 0x00BBGGRR per point, or empty for SeriesColor
+    std::uint32_t SeriesColor = 0;          // 0x00BBGGRR, for every point when Colors is empty
     const MinMaxPyramid* Pyramid = nullptr; // built over Y (and Colors), or null
 };
 
@@ -44,15 +43,14 @@ std::pair<std::size_t, std::size_t> VisibleIndexRange(std::span<const double> x,
                                                       double xMax);
 
 /// What to draw for the line of `data` through `view`: polylines, each of
-/// one colour, in point order, to be drawn one by one with the line's pen. The segment that ends at point i has point
-/// i's colour. Where several points share a pixel column (floor of their
-/// pixel x) and the segments among them share a colour, the column is drawn
-/// as its vertical span, from the first point to the column's extremes and
-/// on to its last point, instead of every segment; the segments between
-/// columns are exact, and so is a column holding a colour change. Segments
-/// are clipped to the plot rectangle grown by ClipMarginPixels. With a
-/// pyramid of matching size the cost is O(columns * log n) whatever the
-/// number of points in view; without one, O(points in view).
+/// one colour, in point order, to be drawn one by one with the line's pen. The segment that ends at
+/// point i has point i's colour. Where several points share a half-pixel column and the segments
+/// among them share a colour, that column is drawn as its vertical span, from its first point to
+/// its extremes and on to its last point, instead of every segment; the segments between columns
+/// are exact, and so is a column holding a colour change. Half-pixel columns keep the picture of a
+/// stroke drawn without antialiasing the same as the full drawing's. Segments are clipped to the
+/// plot rectangle grown by ClipMarginPixels. With a pyramid of matching size the cost is O(columns
+/// * log n) whatever the number of points in view; without one, O(points in view).
 std::vector<Polyline> DecimateLine(const SeriesData& data, const ChartTransform& view);
 
 /// The centres (pixel + 0.5) of the pixels holding the points of `data` in

@@ -8,10 +8,10 @@
 
 /// What MinMaxPyramid::Summarize knows about an index range.
 struct RangeSummary {
-    double Min = 0;            // data units, least y in the range (+inf when empty)
-    double Max = 0;            // data units, greatest y in the range (-inf when empty)
-    bool SameColor = true;     // every point of the range has the colour below
-    std::uint32_t Color = 0;   // 0x00BBGGRR; meaningful only when SameColor and colours were given
+    double Min = 0;          // data units, least y in the range (+inf when empty)
+    double Max = 0;          // data units, greatest y in the range (-inf when empty)
+    bool SameColor = true;   // every point of the range has the colour below
+    std::uint32_t Color = 0; // 0x00BBGGRR; meaningful only when SameColor and colours were given
 };
 
 /// Min and max of y (and whether the colour is the same) over any index range
