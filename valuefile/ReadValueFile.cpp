@@ -25,7 +25,7 @@ std::vector<std::int32_t> ReadValueFile() {
         // Bounded by the count, not by the data: a file that grew since the
         // first pass has records the list has no room for.
         for (std::int32_t& value : values) {
-            value = RecordToInt(file.ReadLine());
+            value = StrToInt(file.ReadLine());
             if (file.SeekEof()) {
                 break;
             }

@@ -110,17 +110,20 @@ void PaintLine(QPainter& painter, const TLineSeries& series, const SeriesData& d
 // device pixel ratio.
 void PaintRectangles(QPainter& painter, std::span<const QPointF> centres, int horiz, int vert,
                      const QColor* outline, const QColor* fill) {
+    const int width = 2 * horiz + 1;
+    const int height = 2 * vert + 1;
+    const bool hollow = outline != nullptr && fill != nullptr && horiz > 0 && vert > 0;
+    const QColor* const block = outline != nullptr ? outline : fill;
+    if (block == nullptr) {
+        return;
+    }
+    // Whole-pixel rectangles take the painter's fastest fill.
     for (const QPointF& centre : centres) {
-        const double left = std::floor(centre.x()) - horiz;
-        const double top = std::floor(centre.y()) - vert;
-        const QRectF outer(left, top, 2.0 * horiz + 1, 2.0 * vert + 1);
-        if (outline != nullptr) {
-            painter.fillRect(outer, *outline);
-            if (fill != nullptr && horiz > 0 && vert > 0) {
-                painter.fillRect(outer.adjusted(1, 1, -1, -1), *fill);
-            }
-        } else if (fill != nullptr) {
-            painter.fillRect(outer, *fill);
+        const QRect outer(static_cast<int>(std::floor(centre.x())) - horiz,
+                          static_cast<int>(std::floor(centre.y())) - vert, width, height);
+        painter.fillRect(outer, *block);
+        if (hollow) {
+            painter.fillRect(outer.adjusted(1, 1, -1, -1), *fill);
         }
     }
 }

@@ -3,12 +3,13 @@
 #include "platform/forms/FormReader.h"
 #include "platform/rtl/Exception.h"
 
+#include <QCoreApplication>
 #include <QEvent>
-#include <cstdio>
 #include <QFile>
 #include <QPalette>
 #include <QVariant>
 #include <algorithm>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -39,10 +40,34 @@ QWidget* ApplyTabOrder(QWidget& parent) {
     return nullptr;
 }
 
+// Qt tells only the application object that the desktop's palette changed;
+// a widget whose palette roles were all set by hand hears nothing.
+class PaletteWatcher : public QObject {
+public:
+    PaletteWatcher(QObject& owner, std::function<void()> changed)
+        : QObject(&owner), changed_(std::move(changed)) {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::ApplicationPaletteChange &&
+            watched == QCoreApplication::instance()) {
+            changed_();
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> changed_;
+};
+
 } // namespace
 
 TForm::TForm(QWidget* parent) : QWidget(parent, Qt::Window), font_(new TFont(this)) {
     connect(font_, &TFont::Changed, this, &TForm::ApplyAppearance);
+    // clBtnFace and clWindowText follow the desktop's scheme.
+    new PaletteWatcher(*this, [this] { ApplyAppearance(); });
     ApplyAppearance();
 }
 
@@ -95,16 +120,12 @@ void TForm::LoadDescriptionFrom(const QString& path, const ClassRegistry& classe
 }
 
 bool TForm::event(QEvent* event) {
-    const bool handled = QWidget::event(event); if (event->type()==QEvent::ApplicationPaletteChange || event->type()==QEvent::PaletteChange) fprintf(stderr,"EV %d\n", int(event->type()));
+    const bool handled = QWidget::event(event);
     switch (event->type()) {
     case QEvent::Show:
     case QEvent::Move:
     case QEvent::Resize:
         FitFrameOnce();
-        break;
-    case QEvent::ApplicationPaletteChange:
-        // clBtnFace and clWindowText follow the desktop's scheme.
-        ApplyAppearance();
         break;
     default:
         break;

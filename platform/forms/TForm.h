@@ -65,8 +65,7 @@ protected:
     void LoadDescriptionFrom(const QString& path, const ClassRegistry& classes);
 
     /// Fits the frame to the design size once the window manager's frame is
-    /// known, and follows desktop palette changes; derived forms that
-    /// override it call it.
+    /// known; derived forms that override it call it.
     bool event(QEvent* event) override;
 
 private:

@@ -103,7 +103,7 @@ std::optional<std::int32_t> TryStrToInt(std::string_view text) noexcept {
     return value;
 }
 
-std::int32_t StrToInt(std::string_view text) {
+std::int32_t str_to_int_detail::StrToIntAnyText(std::string_view text) {
     std::int32_t value = 0;
     if (!Parse(text, value)) {
         throw EConvertError(InvalidIntegerMessage(text));

@@ -23,26 +23,28 @@
 /// not follow it.
 std::optional<std::int32_t> TryStrToInt(std::string_view text) noexcept;
 
+namespace str_to_int_detail {
+/// StrToInt for every text, out of line.
+std::int32_t StrToIntAnyText(std::string_view text);
+} // namespace str_to_int_detail
+
 /// The value of `text` by the integer syntax above. Throws EConvertError with
 /// InvalidIntegerMessage(text) when `text` does not follow it.
-std::int32_t StrToInt(std::string_view text);
-
-/// StrToInt for the text of a value file's record, the same in every result;
-/// quicker for the usual record of one to nine plain digits, which it reads
-/// inline (such a text is always valid and cannot overflow).
-inline std::int32_t RecordToInt(std::string_view text) {
+inline std::int32_t StrToInt(std::string_view text) {
+    // One to nine plain digits, the usual record, are always valid and cannot
+    // overflow: read them here without a call, the rest out of line.
     if (!text.empty() && text.size() <= 9) {
         std::uint32_t value = 0;
         for (const char c : text) {
             const std::uint32_t digit = static_cast<unsigned char>(c) - std::uint32_t{'0'};
             if (digit > 9U) {
-                return StrToInt(text);
+                return str_to_int_detail::StrToIntAnyText(text);
             }
             value = value * 10U + digit;
         }
         return static_cast<std::int32_t>(value);
     }
-    return StrToInt(text);
+    return str_to_int_detail::StrToIntAnyText(text);
 }
 
 /// "'<text>' is not a valid integer value", with `text` copied byte for byte

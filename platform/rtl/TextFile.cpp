@@ -34,7 +34,7 @@ void AppendWithoutCr(std::string& line, const char* from, const char* to) {
 
 TextFile::TextFile(std::string fileName, std::size_t bufferSize)
     : fileName_(std::move(fileName)), capacity_(bufferSize > 0 ? bufferSize : 1),
-      buffer_(std::make_unique<char[]>(capacity_ + WordScanPadding)) {}
+      buffer_(std::make_unique_for_overwrite<char[]>(capacity_ + WordScanPadding)) {}
 
 TextFile::~TextFile() {
     Release();
@@ -102,6 +102,9 @@ bool TextFile::Fill() {
     if (count < 0) {
         throw EInOutError(InOutErrorCode(errno));
     }
+    // The word scans read up to WordScanPadding bytes past the data; let them
+    // meet bytes that are set, whatever the block before held.
+    std::memset(buffer_.get() + count, 0, WordScanPadding);
     const char* const begin = buffer_.get();
     const auto* ctrlZ =
         static_cast<const char*>(std::memchr(begin, CtrlZ, static_cast<std::size_t>(count)));

@@ -112,7 +112,7 @@ private:
 
     std::string fileName_;
     std::size_t capacity_;           // bytes read per block
-    std::unique_ptr<char[]> buffer_; // capacity_ + WordScanPadding bytes, all set
+    std::unique_ptr<char[]> buffer_; // capacity_ + WordScanPadding bytes
     const char* pos_ = nullptr;      // next unread byte of the block
     const char* end_ = nullptr;      // end of the block's data, before any byte 26
     bool endOfData_ = false;         // no block follows the current one

@@ -6,9 +6,15 @@
 
 namespace {
 
-const QLocale English(QLocale::English, QLocale::UnitedStates);
-const QLocale German(QLocale::German, QLocale::Germany);
-const QString LeftAxis = QStringLiteral("#,##0.####");
+constexpr QLatin1String LeftAxis{"#,##0.####"};
+
+QLocale English() {
+    return {QLocale::English, QLocale::UnitedStates};
+}
+
+QLocale German() {
+    return {QLocale::German, QLocale::Germany};
+}
 
 struct FormatCase {
     const char* name;
@@ -46,8 +52,8 @@ TEST(FormatAxisValue, WritesValuesByPatternAndLocale) {
     };
     for (const FormatCase& row : cases) {
         SCOPED_TRACE(row.name);
-        EXPECT_EQ(FormatAxisValue(row.value, row.pattern, English), row.english);
-        EXPECT_EQ(FormatAxisValue(row.value, row.pattern, German), row.german);
+        EXPECT_EQ(FormatAxisValue(row.value, row.pattern, English()), row.english);
+        EXPECT_EQ(FormatAxisValue(row.value, row.pattern, German()), row.german);
     }
 }
 
@@ -60,9 +66,9 @@ TEST(FormatAxisValue, UsesTheLocalesOwnMinusSign) {
 
 TEST(FormatAxisValue, NonFiniteValuesDoNotBreakTheLabel) {
     EXPECT_FALSE(
-        FormatAxisValue(std::numeric_limits<double>::quiet_NaN(), LeftAxis, English).isEmpty());
+        FormatAxisValue(std::numeric_limits<double>::quiet_NaN(), LeftAxis, English()).isEmpty());
     EXPECT_FALSE(
-        FormatAxisValue(-std::numeric_limits<double>::infinity(), LeftAxis, English).isEmpty());
+        FormatAxisValue(-std::numeric_limits<double>::infinity(), LeftAxis, English()).isEmpty());
 }
 
 TEST(AxisValueResolution, IsTheSmallestStepTheLabelsShow) {

@@ -11,8 +11,7 @@
 
 namespace {
 
-const QLocale English(QLocale::English, QLocale::UnitedStates);
-const QString LeftAxis = QStringLiteral("#,##0.####");
+constexpr QLatin1String LeftAxis{"#,##0.####"};
 
 // A stand-in font: every character 7 px wide, every line 13 px high.
 constexpr double CharWidth = 7;
@@ -22,9 +21,11 @@ enum class Side { Bottom, Left };
 
 struct Axis {
     Side side;
-    QString pattern;
+    QLatin1String pattern;
 
-    QString Label(double value) const { return FormatAxisValue(value, pattern, English); }
+    QString Label(double value) const {
+        return FormatAxisValue(value, pattern, QLocale(QLocale::English, QLocale::UnitedStates));
+    }
     double Extent(double value) const {
         return side == Side::Left ? LineHeight
                                   : CharWidth * static_cast<double>(Label(value).size());
@@ -36,8 +37,8 @@ struct Axis {
     }
 };
 
-const Axis Bottom{Side::Bottom, DefaultAxisValuesFormat};
-const Axis Left{Side::Left, LeftAxis};
+constexpr Axis Bottom{Side::Bottom, DefaultAxisValuesFormat};
+constexpr Axis Left{Side::Left, LeftAxis};
 
 bool IsNiceStep(double step) {
     const double decade = std::pow(10.0, std::floor(std::log10(step)));

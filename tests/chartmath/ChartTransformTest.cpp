@@ -7,13 +7,15 @@
 namespace {
 
 // 800 x 400 plot at (10, 20): 8 px per x unit, 4 px per y unit.
-const ChartTransform View({10, 20, 800, 400}, {0, 100}, {-50, 50});
+ChartTransform View() {
+    return {{10, 20, 800, 400}, {0, 100}, {-50, 50}};
+}
 
 TEST(ChartTransform, MapsRangeEndsToPlotEdgesWithYUpwards) {
-    EXPECT_EQ(View.PlotToPixels(0, -50), QPointF(10, 420));
-    EXPECT_EQ(View.PlotToPixels(100, 50), QPointF(810, 20));
-    EXPECT_EQ(View.PlotToPixels(25, 0), QPointF(210, 220));
-    EXPECT_EQ(View.PixelsToPlot({210, 120}), QPointF(25, 25));
+    EXPECT_EQ(View().PlotToPixels(0, -50), QPointF(10, 420));
+    EXPECT_EQ(View().PlotToPixels(100, 50), QPointF(810, 20));
+    EXPECT_EQ(View().PlotToPixels(25, 0), QPointF(210, 220));
+    EXPECT_EQ(View().PixelsToPlot({210, 120}), QPointF(25, 25));
 }
 
 TEST(ChartTransform, InverseIsExactAtEveryScale) {
@@ -55,18 +57,18 @@ TEST(ChartTransform, FlatAxisMapsToItsLowEndWithoutNaN) {
 
 TEST(ZoomedRanges, CoverTheDraggedRectangleInAnyDirection) {
     const std::pair<AxisRange, AxisRange> expected{{25, 50}, {-25, 25}};
-    EXPECT_EQ(ZoomedRanges(View, QRectF(QPointF(210, 120), QPointF(410, 320))), expected);
+    EXPECT_EQ(ZoomedRanges(View(), QRectF(QPointF(210, 120), QPointF(410, 320))), expected);
     // Dragged from bottom right to top left: Qt gives a negative size.
-    EXPECT_EQ(ZoomedRanges(View, QRectF(QPointF(410, 320), QPointF(210, 120))), expected);
+    EXPECT_EQ(ZoomedRanges(View(), QRectF(QPointF(410, 320), QPointF(210, 120))), expected);
 }
 
 TEST(ScrolledRanges, ContentFollowsTheMouse) {
     // 80 px right is 10 x units; 40 px up is 10 y units.
-    const auto [x, y] = ScrolledRanges(View, {80, -40});
+    const auto [x, y] = ScrolledRanges(View(), {80, -40});
     EXPECT_EQ(x, (AxisRange{-10, 90}));
     EXPECT_EQ(y, (AxisRange{-60, 40}));
-    const ChartTransform after(View.PlotRect(), x, y);
-    EXPECT_EQ(after.PlotToPixels(30, 5), View.PlotToPixels(30, 5) + QPointF(80, -40));
+    const ChartTransform after(View().PlotRect(), x, y);
+    EXPECT_EQ(after.PlotToPixels(30, 5), View().PlotToPixels(30, 5) + QPointF(80, -40));
 }
 
 } // namespace

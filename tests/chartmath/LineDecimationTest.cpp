@@ -61,7 +61,7 @@ Points MakePoints(std::size_t n, Shape shape, unsigned seed, std::size_t colorRu
             points.y.push_back(walk);
             break;
         case Shape::TwoLevels:
-            points.y.push_back((uniform(random) > 0 ? 1000 : 0) + stepDist(random) / 10);
+            points.y.push_back((uniform(random) > 0 ? 1000.0 : 0.0) + stepDist(random) / 10.0);
             break;
         }
         const std::uint32_t runColor =
@@ -170,7 +170,8 @@ TEST(DecimateLine, DenseColumnsShrinkToTheirSpans) {
         const ChartTransform view = points.FullView();
         const std::vector<Polyline> lines = DecimateLine(points.Data(), view);
         // At most four vertices a half-pixel column, whatever the number of points.
-        EXPECT_LE(Joined(lines).size(), 4 * 2 * (static_cast<std::size_t>(Plot.width()) + 2));
+        EXPECT_LE(Joined(lines).size(),
+                  std::size_t{8} * (static_cast<std::size_t>(Plot.width()) + 2));
         // The pyramid only makes it cheaper: the picture is the same.
         const std::vector<Polyline> scanned = DecimateLine(points.Data(false), view);
         ASSERT_EQ(scanned.size(), lines.size());
@@ -237,12 +238,14 @@ std::vector<QPointF> ReferenceMarkers(const Points& points, const ChartTransform
         }
     }
     std::vector<std::pair<std::size_t, QPointF>> ordered;
+    ordered.reserve(lastPoint.size());
     for (const auto& [pixel, index] : lastPoint) {
         ordered.emplace_back(index, QPointF(pixel.first + 0.5, pixel.second + 0.5));
     }
     std::sort(ordered.begin(), ordered.end(),
               [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<QPointF> result;
+    result.reserve(ordered.size());
     for (const auto& entry : ordered) {
         result.push_back(entry.second);
     }

@@ -13,15 +13,18 @@
 
 namespace {
 
-// Checks one 32-bit pattern in decimal, "$" hexadecimal and negated "0x"
-// hexadecimal; returns false at the first form that does not read back.
+// Checks one 32-bit pattern in decimal (through both functions), in "$"
+// hexadecimal and in negated "0x" hexadecimal; returns false at the first form
+// that does not read back.
 bool RoundTrips(std::uint32_t bits) {
     std::array<char, 16> text{};
     const auto value = static_cast<std::int32_t>(bits);
 
     char* end = std::to_chars(text.data(), text.data() + text.size(), value).ptr;
-    if (TryStrToInt(std::string_view(text.data(), static_cast<std::size_t>(end - text.data()))) !=
-        value) {
+    const std::string_view decimal(text.data(), static_cast<std::size_t>(end - text.data()));
+    // StrToInt reads short digit runs by itself, so both are swept; it cannot
+    // throw here unless it is wrong, and a throw ends the sweep as a failure.
+    if (TryStrToInt(decimal) != value || StrToInt(decimal) != value) {
         return false;
     }
     text[0] = '$';

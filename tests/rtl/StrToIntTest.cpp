@@ -46,6 +46,9 @@ TEST(StrToInt, AcceptsEveryFormOfTheSyntax) {
         {"LeadingSpaces", "   7", 7},
         {"SpacesBeforeSign", "  -7", -7},
         {"DecimalLeadingZeros", "0000000000000000000042", 42},
+        {"NinePlainDigits", "999999999", 999999999},
+        {"EightPlainDigits", "12345678", 12345678},
+        {"PlainDigitsWithLeadingZeros", "00000012", 12},
         {"Max", Decimal(Limits::max()), Limits::max()},
         {"Min", Decimal(Limits::min()), Limits::min()},
         {"MaxWithLeadingZeros", "000" + Decimal(Limits::max()), Limits::max()},
@@ -96,6 +99,9 @@ TEST(StrToInt, RejectsWithTheTextQuotedByteForByte) {
         {"SecondField", "1 2"},
         {"Exponent", "1e3"},
         {"LetterAfterDigits", "12a"},
+        {"ColonAfterDigits", "12:"},
+        {"SlashBeforeDigits", "/12"},
+        {"DigitsAroundSpace", "1234 678"},
         {"AboveMax", Decimal(std::int64_t{Limits::max()} + 1)},
         {"BelowMin", Decimal(std::int64_t{Limits::min()} - 1)},
         {"AboveMaxWithLeadingZeros", "000" + Decimal(std::int64_t{Limits::max()} + 1)},
@@ -120,9 +126,9 @@ TEST(StrToInt, RejectsWithTheTextQuotedByteForByte) {
     };
     for (const Rejected& row : rows) {
         SCOPED_TRACE(row.name);
+        const std::string message = "'" + row.text + "' is not a valid integer value";
         EXPECT_EQ(TryStrToInt(row.text), std::nullopt);
-        ExpectThrowMessage<EConvertError>([&] { StrToInt(row.text); },
-                                          "'" + row.text + "' is not a valid integer value");
+        ExpectThrowMessage<EConvertError>([&] { StrToInt(row.text); }, message);
     }
 }
 
@@ -160,6 +166,7 @@ TEST(StrToInt, RoundTripsBoundariesAndASample) {
         const std::string hex = Hex(bits);
         const std::string_view prefix = hexPrefixes[bits % hexPrefixes.size()];
         ASSERT_EQ(TryStrToInt(Decimal(value)), value) << Decimal(value);
+        ASSERT_EQ(StrToInt(Decimal(value)), value) << Decimal(value);
         ASSERT_EQ(TryStrToInt(std::string(prefix) + hex), value) << prefix << hex;
         ASSERT_EQ(TryStrToInt("-" + std::string(prefix) + hex),
                   static_cast<std::int32_t>(0U - bits))
