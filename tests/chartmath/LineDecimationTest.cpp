@@ -154,6 +154,41 @@ TEST(DecimateLine, TheSegmentEndingAtAPointTakesItsColour) {
     EXPECT_EQ(plain[0].Color, SeriesGreen);
 }
 
+TEST(DecimateLine, ColoursInsideADenseColumn) {
+    constexpr std::uint32_t A = 0x000000FF;
+    constexpr std::uint32_t B = 0x00FF0000;
+    // Ten points within one half-pixel column at x = 1, between two far ones.
+    Points points;
+    points.x.push_back(0);
+    for (int k = 0; k < 10; ++k) {
+        points.x.push_back(1 + k * 1e-5);
+    }
+    points.x.push_back(2);
+    points.y = {0, 5, 1, 4, 2, 6, 0, 3, 7, 1, 2, 0};
+    const ChartTransform view(Plot, {0, 2}, {0, 7});
+
+    // The run changes at the column's second point: the segments inside the
+    // column end at B points, so its span is B, not its first point's A.
+    points.colors = {A, A, B, B, B, B, B, B, B, B, B, B};
+    points.pyramid.Build(points.y, points.colors);
+    const double spanX = view.XToPixel(1) + 0.25; // centre of the half-pixel column
+    bool sawSpan = false;
+    for (const Polyline& line : DecimateLine(points.Data(), view)) {
+        for (const QPointF& p : line.Points) {
+            if (p.x() == spanX) {
+                EXPECT_EQ(line.Color, B);
+                sawSpan = true;
+            }
+        }
+    }
+    EXPECT_TRUE(sawSpan);
+
+    // Colours changing inside the column: every segment is drawn.
+    points.colors = {A, A, B, A, B, A, B, A, B, A, B, A};
+    points.pyramid.Build(points.y, points.colors);
+    EXPECT_EQ(Joined(DecimateLine(points.Data(), view)), PixelsOf(points, view));
+}
+
 TEST(DecimateLine, DenseColumnsShrinkToTheirSpans) {
     const struct {
         const char* name;
