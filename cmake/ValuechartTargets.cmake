@@ -29,13 +29,8 @@ function(valuechart_test name)
   else()
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   endif()
-  set(env "QT_QPA_PLATFORM=offscreen")
-  if(VALUECHART_SANITIZE)
-    list(APPEND env
-      "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:halt_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1"
-      "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
-      "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0")
-  endif()
+  valuechart_sanitizer_environment(env)
+  list(APPEND env "QT_QPA_PLATFORM=offscreen")
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "${env}" TIMEOUT 300)
 endfunction()
@@ -47,4 +42,24 @@ function(valuechart_subdirectories)
       add_subdirectory(${dir})
     endif()
   endforeach()
+endfunction()
+
+# The sanitizer settings of a test process (empty unless VALUECHART_SANITIZE).
+# Pass X11 for a test that talks to a real X server: libxkbcommon-x11
+# strndup()s key names out of X replies that are not NUL-terminated, which
+# strict_string_checks calls a heap overflow.
+function(valuechart_sanitizer_environment out)
+  cmake_parse_arguments(ARG "X11" "" "" ${ARGN})
+  set(env "")
+  if(VALUECHART_SANITIZE)
+    set(asan "detect_leaks=1:abort_on_error=0:halt_on_error=1:detect_stack_use_after_return=1")
+    if(NOT ARG_X11)
+      string(APPEND asan ":strict_string_checks=1")
+    endif()
+    set(env
+      "ASAN_OPTIONS=${asan}"
+      "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
+      "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0")
+  endif()
+  set(${out} "${env}" PARENT_SCOPE)
 endfunction()

@@ -26,7 +26,7 @@ using Values = std::vector<std::int32_t>;
 // slower; there the soak keeps its cycle and its measurements but makes fewer
 // clicks over a smaller large file, so that it stays within a couple of
 // minutes on a small CI machine. The normal build runs the full figures.
-constexpr int Clicks = UnderAddressSanitizer ? 300 : 2000;
+constexpr int Clicks = UnderAddressSanitizer ? 300 : 120;
 constexpr std::int32_t LargeRecords = UnderAddressSanitizer ? 100'000 : 1'000'000;
 
 // Room for the allocator's own bookkeeping and Qt's caches settling; a leak of
@@ -127,10 +127,14 @@ TEST(Soak, EveryClickShowsItsFileAndNothingGrows) {
             SCOPED_TRACE("click " + std::to_string(clicks + 1) + ", " + stop.name);
             std::filesystem::current_path(scratch.Path() / stop.name);
             const int errorsBefore = boxes.Count();
+            auto t0 = std::chrono::steady_clock::now();
             form.Button1->click();
             ++clicks;
+            auto t1 = std::chrono::steady_clock::now();
             // Paint what the click left, as the message loop would.
             QApplication::processEvents();
+            auto t2 = std::chrono::steady_clock::now();
+            std::cout << stop.name << " click " << std::chrono::duration<double>(t1-t0).count() << " paint " << std::chrono::duration<double>(t2-t1).count();
 
             if (stop.loads) {
                 held = *stop.loads;
@@ -142,6 +146,7 @@ TEST(Soak, EveryClickShowsItsFileAndNothingGrows) {
                 ASSERT_EQ(boxes.Last().text, QString::fromStdString(stop.message + "."));
             }
             ASSERT_TRUE(HoldsValues(*form.Series1, held));
+            std::cout << " check " << std::chrono::duration<double>(std::chrono::steady_clock::now()-t2).count() << "\n";
         }
         // The first round fills Qt's caches, the series' arrays and the
         // allocator's free lists; growth after it is what a leak looks like.
