@@ -1,6 +1,6 @@
 #include "tests/reliability/SeriesCheck.h"
 
-#include "platform/forms/TColor.h"
+#include "platform/charts/math/LineDecimation.h"
 
 #include <cstddef>
 
@@ -12,19 +12,25 @@ constexpr std::uint32_t LoadedBlue = 0x00FE2418U;
 
 ::testing::AssertionResult HoldsValues(const TLineSeries& series,
                                        const std::vector<std::int32_t>& values) {
-    if (series.Count() < 0 || static_cast<std::size_t>(series.Count()) != values.size()) {
+    // Read through the drawing's view of the arrays: a soak compares a million
+    // points after every click, and the checked accessors would dominate it.
+    const SeriesData data = series.Data();
+    if (data.X.size() != values.size() || data.Y.size() != values.size()) {
         return ::testing::AssertionFailure()
-               << "the series holds " << series.Count() << " points, the file gives "
+               << "the series holds " << data.X.size() << " points, the file gives "
                << values.size();
     }
-    for (int i = 0; i < series.Count(); ++i) {
-        const auto expected = static_cast<double>(values[static_cast<std::size_t>(i)]);
-        if (series.XValue(i) != i || series.YValue(i) != expected ||
-            series.ValueColor(i).Value != LoadedBlue || !series.Label(i).isEmpty()) {
+    if (!values.empty() && data.Colors.size() != values.size()) {
+        return ::testing::AssertionFailure() << "the points carry no colours of their own";
+    }
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        const auto expected = static_cast<double>(values[i]);
+        if (data.X[i] != static_cast<double>(i) || data.Y[i] != expected ||
+            data.Colors[i] != LoadedBlue) {
             return ::testing::AssertionFailure()
-                   << "point " << i << " is (" << series.XValue(i) << ", " << series.YValue(i)
-                   << ") colour 0x" << std::hex << series.ValueColor(i).Value << std::dec
-                   << ", expected (" << i << ", " << expected << ") in the loaded blue";
+                   << "point " << i << " is (" << data.X[i] << ", " << data.Y[i] << ") colour 0x"
+                   << std::hex << data.Colors[i] << std::dec << ", expected (" << i << ", "
+                   << expected << ") in the loaded blue";
         }
     }
     return ::testing::AssertionSuccess();

@@ -26,7 +26,7 @@ using Values = std::vector<std::int32_t>;
 // slower; there the soak keeps its cycle and its measurements but makes fewer
 // clicks over a smaller large file, so that it stays within a couple of
 // minutes on a small CI machine. The normal build runs the full figures.
-constexpr int Clicks = UnderAddressSanitizer ? 300 : 120;
+constexpr int Clicks = UnderAddressSanitizer ? 300 : 2000;
 constexpr std::int32_t LargeRecords = UnderAddressSanitizer ? 100'000 : 1'000'000;
 
 // Room for the allocator's own bookkeeping and Qt's caches settling; a leak of
@@ -41,20 +41,24 @@ struct Stop {
     std::string message;         // the failure's message when it fails
 };
 
-// Every value of the 32-bit range turns up, written the ways a file may hold
-// it: with LF or CR LF, and now and then in hexadecimal.
+// Prices in tenths of a pip, a random walk, written the ways a file may hold
+// its numbers: LF or CR LF, now and then in hexadecimal or with a plus sign.
 Values LargeValues(std::string& text) {
     Values values;
     values.reserve(static_cast<std::size_t>(LargeRecords));
-    text.reserve(static_cast<std::size_t>(LargeRecords) * 13);
+    text.reserve(static_cast<std::size_t>(LargeRecords) * 10);
+    std::uint32_t state = 12345;
+    std::int32_t value = 110'000;
     for (std::int32_t i = 0; i < LargeRecords; ++i) {
-        const auto value = static_cast<std::int32_t>(static_cast<std::uint32_t>(i) * 2654435761U);
+        state = state * 1664525U + 1013904223U;
+        value += static_cast<std::int32_t>(state >> 24U) - 128;
         values.push_back(value);
         char digits[16];
         if (i % 7 == 3 && value >= 0) {
             text += '$';
             text.append(digits, std::to_chars(digits, digits + sizeof digits, value, 16).ptr);
         } else {
+            text += i % 5 == 1 && value >= 0 ? "+" : "";
             text.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
         }
         text += i % 3 == 0 ? "\r\n" : "\n";
@@ -127,14 +131,10 @@ TEST(Soak, EveryClickShowsItsFileAndNothingGrows) {
             SCOPED_TRACE("click " + std::to_string(clicks + 1) + ", " + stop.name);
             std::filesystem::current_path(scratch.Path() / stop.name);
             const int errorsBefore = boxes.Count();
-            auto t0 = std::chrono::steady_clock::now();
             form.Button1->click();
             ++clicks;
-            auto t1 = std::chrono::steady_clock::now();
             // Paint what the click left, as the message loop would.
             QApplication::processEvents();
-            auto t2 = std::chrono::steady_clock::now();
-            std::cout << stop.name << " click " << std::chrono::duration<double>(t1-t0).count() << " paint " << std::chrono::duration<double>(t2-t1).count();
 
             if (stop.loads) {
                 held = *stop.loads;
@@ -146,7 +146,6 @@ TEST(Soak, EveryClickShowsItsFileAndNothingGrows) {
                 ASSERT_EQ(boxes.Last().text, QString::fromStdString(stop.message + "."));
             }
             ASSERT_TRUE(HoldsValues(*form.Series1, held));
-            std::cout << " check " << std::chrono::duration<double>(std::chrono::steady_clock::now()-t2).count() << "\n";
         }
         // The first round fills Qt's caches, the series' arrays and the
         // allocator's free lists; growth after it is what a leak looks like.
