@@ -1,7 +1,6 @@
 #include "platform/forms/TColor.h"
 
 #include <QGuiApplication>
-
 #include <array>
 #include <cmath>
 #include <utility>
@@ -47,4 +46,6 @@ QColor ToQColor(TColor color, const QPalette& palette) {
             static_cast<int>((color.Value >> 16U) & 0xFFU)};
 }
 
-QColor ToQColor(TColor color) { return ToQColor(color, QGuiApplication::palette()); }
+QColor ToQColor(TColor color) {
+    return ToQColor(color, QGuiApplication::palette());
+}

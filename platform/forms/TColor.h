@@ -3,7 +3,6 @@
 #include <QColor>
 #include <QMetaType>
 #include <QPalette>
-
 #include <cstdint>
 #include <optional>
 #include <string_view>

@@ -26,8 +26,8 @@ using Values = std::vector<std::int32_t>;
 // slower; there the soak keeps its cycle and its measurements but makes fewer
 // clicks over a smaller large file, so that it stays within a couple of
 // minutes on a small CI machine. The normal build runs the full figures.
-constexpr int Clicks = UnderAddressSanitizer ? 300 : 2000;
-constexpr std::int32_t LargeRecords = UnderAddressSanitizer ? 100'000 : 1'000'000;
+constexpr int Clicks = 2000;
+constexpr std::int32_t LargeRecords = UnderAddressSanitizer ? 50'000 : 1'000'000;
 
 // Room for the allocator's own bookkeeping and Qt's caches settling; a leak of
 // one value list or record text per click would exceed it many times over.
