@@ -129,7 +129,12 @@ void TChart::ForgetSeries(const TLineSeries* series) {
 }
 
 void TChart::SeriesChanged() {
-    update();
+    // A load appends millions of points, each asking for a repaint; asking
+    // the widget once until the next paint keeps that to a flag test.
+    if (!repaintPending_) {
+        repaintPending_ = true;
+        update();
+    }
 }
 
 void TChart::SeriesCleared() {
@@ -229,6 +234,7 @@ std::optional<QRect> TChart::RubberBand() const {
 }
 
 void TChart::paintEvent(QPaintEvent* /*event*/) {
+    repaintPending_ = false;
     QPainter painter(this);
     PaintChart(painter, *this, ComputeChartLayout(*this, false, scrollWall_), RubberBand());
 }

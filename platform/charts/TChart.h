@@ -152,6 +152,8 @@ private:
     TBorderStyle borderStyle_ = bsNone;
 
     std::vector<TLineSeries*> series_;
+    // A series change asked for a repaint that has not been painted yet.
+    bool repaintPending_ = false;
 
     Drag drag_ = Drag::None;
     QPoint dragStart_;   // widget pixels, where the button went down

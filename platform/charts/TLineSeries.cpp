@@ -87,31 +87,25 @@ void TLineSeries::Clear() {
 }
 
 int TLineSeries::AddXY(double x, double y, const QString& label, TColor color) {
-    if (x_.size() >= static_cast<std::size_t>(INT_MAX)) {
+    const std::size_t count = x_.size();
+    if (count >= static_cast<std::size_t>(INT_MAX)) {
         throw Exception("Too many points in one series");
     }
     x *= xValues_->Multiplier();
     y *= yValues_->Multiplier();
     const auto order = xValues_->Order();
-    std::size_t position = x_.size();
-    if (!x_.empty()) {
-        const double last = x_.back();
-        // Points usually arrive in order; only a point that would break the
-        // order costs a search and a move of the points after it.
-        if (order == TChartValueList::loAscending && x < last) {
-            position =
-                static_cast<std::size_t>(std::upper_bound(x_.begin(), x_.end(), x) - x_.begin());
-        } else if (order == TChartValueList::loDescending && x > last) {
-            position = static_cast<std::size_t>(
-                std::upper_bound(x_.begin(), x_.end(), x, std::greater<>()) - x_.begin());
-        }
-    }
+    // Points usually arrive in order and unlabelled: they go to the end with
+    // nothing searched or moved, which is what a load of millions costs.
+    const bool atEnd = count == 0 || order == TChartValueList::loNone ||
+                       (order == TChartValueList::loAscending ? !(x < x_.back())
+                                                              : !(x > x_.back()));
     if (!label.isEmpty() && !labelled_) {
-        labels_.resize(x_.size());
+        labels_.resize(count);
         labelled_ = true;
     }
-    if (position == x_.size()) {
-        if (!x_.empty() && !(x >= x_.back())) {
+    std::size_t position = count;
+    if (atEnd) {
+        if (count != 0 && !(x >= x_.back())) {
             xAscending_ = false;
         }
         x_.push_back(x);
@@ -121,6 +115,14 @@ int TLineSeries::AddXY(double x, double y, const QString& label, TColor color) {
             labels_.push_back(label);
         }
     } else {
+        // A point that would break the order goes after the last point with
+        // the same x, which costs a search and a move of the points after it.
+        position = order == TChartValueList::loAscending
+                       ? static_cast<std::size_t>(std::upper_bound(x_.begin(), x_.end(), x) -
+                                                  x_.begin())
+                       : static_cast<std::size_t>(
+                             std::upper_bound(x_.begin(), x_.end(), x, std::greater<>()) -
+                             x_.begin());
         InsertAt(x_, position, x);
         InsertAt(y_, position, y);
         InsertAt(colors_, position, color.Value);
@@ -130,8 +132,11 @@ int TLineSeries::AddXY(double x, double y, const QString& label, TColor color) {
         xAscending_ = order == TChartValueList::loAscending && xAscending_;
         pyramidRebuild_ = true;
     }
-    hasGaps_ = hasGaps_ || !std::isfinite(x) || !std::isfinite(y);
-    UpdateExtents(x, y);
+    if (std::isfinite(x) && std::isfinite(y)) {
+        UpdateExtents(x, y);
+    } else {
+        hasGaps_ = true;
+    }
     Changed();
     return static_cast<int>(position);
 }
@@ -205,9 +210,6 @@ void TLineSeries::Changed() {
 }
 
 void TLineSeries::UpdateExtents(double x, double y) {
-    if (!std::isfinite(x) || !std::isfinite(y)) {
-        return;
-    }
     if (!hasExtents_) {
         minX_ = maxX_ = x;
         minY_ = maxY_ = y;

@@ -12,7 +12,9 @@ ErrorBoxReader::ErrorBoxReader() : previousHook_(Application->OnException) {
     // box is read and closed as soon as it has been laid out and shown.
     reader_.setInterval(0);
     QObject::connect(&reader_, &QTimer::timeout, [this] { ReadOpenBox(); });
-    Application->OnException = [this](QObject*, const std::exception& error) { Handle(error); };
+    Application->OnException = [this](QObject*, const std::exception& error) {
+        Handle(error);
+    };
 }
 
 ErrorBoxReader::~ErrorBoxReader() {

@@ -18,7 +18,7 @@ class ErrorBoxReader {
 public:
     /// What one error was and what its box showed.
     struct Seen {
-        std::string message;  // the error's whole Message() (what() for others)
+        std::string message;   // the error's whole Message() (what() for others)
         bool boxShown = false; // a modal QMessageBox was open while it was handled
         QString text;
         QString caption;

@@ -1,7 +1,6 @@
 #include "platform/forms/TApplication.h"
 #include "platform/rtl/TextFile.h"
 #include "tests/reliability/ErrorBoxReader.h"
-#include "tests/reliability/ResourceUse.h"
 #include "tests/reliability/SeriesCheck.h"
 #include "tests/rtl/ScratchDirectory.h"
 #include "tests/valuefile/SystemCallFaults.h"
@@ -30,11 +29,7 @@ namespace {
 using namespace std::string_literals;
 using Values = std::vector<std::int32_t>;
 
-// 200 MB in the normal build. The sanitizer build checks every byte the reader
-// and the message copy touch and holds shadow memory for each; there a tenth
-// of it keeps the run within a couple of minutes, and is still a record two
-// hundred times longer than the reader's block.
-constexpr std::size_t HugeRecord = UnderAddressSanitizer ? 20'000'000 : 200'000'000;
+constexpr std::size_t HugeRecord = 200'000'000;
 constexpr std::size_t LongLine = 10'000'000;
 
 // The words after the quoted record, as the box shows them.
@@ -61,14 +56,14 @@ Box ShortBox(const std::string& record) {
 // 800 and last 100 characters around " ... ", the message keeps it all.
 Box LongBox(char byte, std::size_t size) {
     const std::string head = "'" + std::string(799, byte);
-    const std::string tail = std::string(100 - NotAnInteger.size(), byte) + std::string(NotAnInteger);
+    const std::string tail =
+        std::string(100 - NotAnInteger.size(), byte) + std::string(NotAnInteger);
     return {Latin1(head + " ... " + tail), size + NotAnInteger.size()};
 }
 
 // Writes `prefix`, `count` copies of `byte` and `suffix` to output.csv in
 // blocks, so that a file of hundreds of megabytes needs no copy in memory.
-void WriteRepeated(std::string_view prefix, char byte, std::size_t count,
-                   std::string_view suffix) {
+void WriteRepeated(std::string_view prefix, char byte, std::size_t count, std::string_view suffix) {
     std::ofstream out("output.csv", std::ios::binary | std::ios::trunc);
     out.write(prefix.data(), static_cast<std::streamsize>(prefix.size()));
     const std::string block(std::size_t{1} << 20U, byte);
@@ -110,9 +105,9 @@ Values Filled(std::size_t count, std::int32_t value, Values front = {}) {
 
 struct HostileCase {
     const char* name;
-    std::function<void()> write;                       // makes output.csv in the working directory
-    std::function<void(SystemCallFaults&)> disturb;    // changes the file during the click
-    std::variant<Values, Box> outcome;                 // what the series then holds, or the box
+    std::function<void()> write;                    // makes output.csv in the working directory
+    std::function<void(SystemCallFaults&)> disturb; // changes the file during the click
+    std::variant<Values, Box> outcome;              // what the series then holds, or the box
 };
 
 // Each click starts from a chart that shows a small good file, so that a
@@ -192,31 +187,68 @@ protected:
 TEST_F(HostileFiles, HugeLongAndControlByteFilesGiveTheirListOrAShortBox) {
     const std::size_t ctrlZOnes = 1'500'000;
     Run({
-        {"HugeRecordOfDigitsWithoutLineFeed", [] { WriteRepeated("", '9', HugeRecord, ""); },
-         {}, LongBox('9', HugeRecord)},
+        {"HugeRecordOfDigitsWithoutLineFeed",
+         [] { WriteRepeated("", '9', HugeRecord, ""); },
+         {},
+         LongBox('9', HugeRecord)},
         {"HugeRecordOfBlanksEndingInANumber",
-         [] { WriteRepeated("", ' ', HugeRecord - 1, "7"); }, {}, Values{7}},
-        {"LineOfTenMillionDigits", [] { WriteRepeated("5\n", '8', LongLine, "\n6\n"); }, {},
+         [] { WriteRepeated("", ' ', HugeRecord - 1, "7"); },
+         {},
+         Values{7}},
+        {"LineOfTenMillionDigits",
+         [] { WriteRepeated("5\n", '8', LongLine, "\n6\n"); },
+         {},
          LongBox('8', LongLine)},
         {"LinesOfTenMillionBlanks",
          [] {
-             WriteRepeated("", ' ', LongLine, "5\n" + std::string(LongLine, '\t') + "6\r\n" +
-                                                  std::string(LongLine, '\r') + "7");
+             WriteRepeated("", ' ', LongLine,
+                           "5\n" + std::string(LongLine, '\t') + "6\r\n" +
+                               std::string(LongLine, '\r') + "7");
          },
-         {}, Values{5, 6, 7}},
-        {"NulBytes", [] { WriteRepeated("", '\0', std::size_t{1} << 20U, ""); }, {},
+         {},
+         Values{5, 6, 7}},
+        {"NulBytes",
+         [] { WriteRepeated("", '\0', std::size_t{1} << 20U, ""); },
+         {},
          LongBox('\0', std::size_t{1} << 20U)},
-        {"ControlBytesInsideARecord", [] { Write("1\n2\x01\x7f\0 3\n4\n"s); }, {},
+        {"ControlBytesInsideARecord",
+         [] { Write("1\n2\x01\x7f\0 3\n4\n"s); },
+         {},
          ShortBox("2\x01\x7f\0 3"s)},
         {"CarriageReturnsAlone", [] { Write("1\r2\r3\r\n4\r"); }, {}, Values{123, 4}},
-        {"OnlyCarriageReturns", [] { WriteRepeated("", '\r', std::size_t{1} << 20U, ""); }, {},
+        {"OnlyCarriageReturns",
+         [] { WriteRepeated("", '\r', std::size_t{1} << 20U, ""); },
+         {},
          ShortBox("")},
-        {"CtrlZFirst", [] { Write("\x1a" "5\n"); }, {}, ShortBox("")},
-        {"CtrlZAfterARecord", [] { Write("1\n2\n\x1a" "3\n"); }, {}, Values{1, 2}},
-        {"CtrlZInsideARecord", [] { Write("1\n23\x1a" "45\n6\n"); }, {}, Values{1, 23}},
+        {"CtrlZFirst",
+         [] {
+             Write("\x1a"
+                   "5\n");
+         },
+         {},
+         ShortBox("")},
+        {"CtrlZAfterARecord",
+         [] {
+             Write("1\n2\n\x1a"
+                   "3\n");
+         },
+         {},
+         Values{1, 2}},
+        {"CtrlZInsideARecord",
+         [] {
+             Write("1\n23\x1a"
+                   "45\n6\n");
+         },
+         {},
+         Values{1, 23}},
         {"CtrlZAfterACarriageReturn", [] { Write("7\r\x1a\n8\n"); }, {}, Values{7}},
-        {"CtrlZFarIntoALargeFile", [ctrlZOnes] { Write(Repeat("1\n", ctrlZOnes) + "\x1a" "bad\n"); },
-         {}, Filled(ctrlZOnes, 1)},
+        {"CtrlZFarIntoALargeFile",
+         [ctrlZOnes] {
+             Write(Repeat("1\n", ctrlZOnes) + "\x1a"
+                                              "bad\n");
+         },
+         {},
+         Filled(ctrlZOnes, 1)},
     });
 }
 
@@ -225,8 +257,12 @@ TEST_F(HostileFiles, FileChangedDuringTheLoadGivesZerosOrTheNewRecords) {
     // its first read lands in the middle of a pass.
     const std::size_t manyRecords = 1'000'000;
     const std::string many = Repeat("1\n", manyRecords);
-    const auto writeMany = [&many] { Write(many); };
-    const auto writeThree = [] { Write("1\n2\n3\n"); };
+    const auto writeMany = [&many] {
+        Write(many);
+    };
+    const auto writeThree = [] {
+        Write("1\n2\n3\n");
+    };
     // The counting pass meets the end of data at the first read after the
     // truncation, so it counts the records of the reader's first block.
     const std::size_t firstBlock = TextFile::DefaultBufferSize / 2;
@@ -291,7 +327,8 @@ TEST_F(HostileFiles, CopyOfAnExecutableShowsItsFirstLineWhole) {
 
     ASSERT_EQ(boxes_.Count(), 1);
     const ErrorBoxReader::Seen& seen = boxes_.Last();
-    EXPECT_EQ(seen.message, "'" + record + std::string(NotAnInteger.substr(0, NotAnInteger.size() - 1)));
+    EXPECT_EQ(seen.message,
+              "'" + record + std::string(NotAnInteger.substr(0, NotAnInteger.size() - 1)));
     // Every byte of the record shows as one character: a NUL neither ends the
     // text nor goes missing.
     const QString quoted = Latin1("'" + record);

@@ -16,9 +16,8 @@ constexpr std::uint32_t LoadedBlue = 0x00FE2418U;
     // points after every click, and the checked accessors would dominate it.
     const SeriesData data = series.Data();
     if (data.X.size() != values.size() || data.Y.size() != values.size()) {
-        return ::testing::AssertionFailure()
-               << "the series holds " << data.X.size() << " points, the file gives "
-               << values.size();
+        return ::testing::AssertionFailure() << "the series holds " << data.X.size()
+                                             << " points, the file gives " << values.size();
     }
     if (!values.empty() && data.Colors.size() != values.size()) {
         return ::testing::AssertionFailure() << "the points carry no colours of their own";

@@ -22,16 +22,17 @@ namespace {
 
 using Values = std::vector<std::int32_t>;
 
-// The sanitizer build checks every allocation and access and runs many times
-// slower; there the soak keeps its cycle and its measurements but makes fewer
-// clicks over a smaller large file, so that it stays within a couple of
-// minutes on a small CI machine. The normal build runs the full figures.
 constexpr int Clicks = 2000;
+// The sanitizer build checks every allocation and access and runs many times
+// slower; there the soak keeps its clicks, its cycle and its measurements but
+// the large file is a twentieth of the size, so that the test stays within a
+// couple of minutes on a small CI machine.
 constexpr std::int32_t LargeRecords = UnderAddressSanitizer ? 50'000 : 1'000'000;
 
-// Room for the allocator's own bookkeeping and Qt's caches settling; a leak of
-// one value list or record text per click would exceed it many times over.
-constexpr std::size_t HeapSlack = std::size_t{1} << 20U;
+// Room for the allocator's own bookkeeping and Qt's caches settling (a few
+// kilobytes over the whole run); growth of 128 bytes a click, a record text
+// kept per failure, would exceed it.
+constexpr std::size_t HeapSlack = std::size_t{256} << 10U;
 
 // One stop of the cycle: a directory of its own, made the working directory
 // for its click.
@@ -116,7 +117,8 @@ double Mebibytes(std::size_t bytes) {
 TEST(Soak, EveryClickShowsItsFileAndNothingGrows) {
     const ScratchDirectory scratch;
     const std::vector<Stop> cycle = MakeCycle(scratch.Path());
-    const int cycles = (Clicks + static_cast<int>(cycle.size()) - 1) / static_cast<int>(cycle.size());
+    const int cycles =
+        (Clicks + static_cast<int>(cycle.size()) - 1) / static_cast<int>(cycle.size());
 
     TForm1 form;
     form.show();

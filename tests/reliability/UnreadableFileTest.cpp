@@ -35,8 +35,12 @@ QStringList UnprivilegedCommand(const QString& probe) {
         tool = QStandardPaths::findExecutable(QStringLiteral("setpriv"), system);
     }
     if (!tool.isEmpty()) {
-        return {tool, "--reuid=" + uid, "--regid=" + gid, QStringLiteral("--clear-groups"),
-                QStringLiteral("--"), probe};
+        return {tool,
+                "--reuid=" + uid,
+                "--regid=" + gid,
+                QStringLiteral("--clear-groups"),
+                QStringLiteral("--"),
+                probe};
     }
     tool = QStandardPaths::findExecutable(QStringLiteral("runuser"), system);
     if (!tool.isEmpty()) {

@@ -81,7 +81,8 @@ int __wrap_open(const char* path, int flags, ...) {
     if ((flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE) {
         std::va_list arguments;
         va_start(arguments, flags);
-        mode = va_arg(arguments, mode_t);
+        // The analyzer of clang 14 does not see va_start initialise a std::va_list.
+        mode = va_arg(arguments, mode_t); // NOLINT(clang-analyzer-valist.Uninitialized)
         va_end(arguments);
     }
     Schedule& schedule = TheSchedule();
