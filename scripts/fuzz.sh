@@ -25,12 +25,16 @@ for target in "$dir"/fuzz/fuzz_*; do
   mkdir -p "$work"
   seeds=()
   [ -d "$root/fuzz/corpus/$name" ] && seeds=("$root/fuzz/corpus/$name")
+  dict=()
+  for candidate in "$root"/fuzz/*/"$name.dict" "$root/fuzz/$name.dict"; do
+    [ -f "$candidate" ] && dict=("-dict=$candidate")
+  done
   log="$dir/logs/$name.log"
   echo "fuzz: $name for ${seconds}s"
   status=0
   (cd "$dir/artifacts" && QT_QPA_PLATFORM=offscreen "$target" -max_total_time="$seconds" \
     -timeout=10 -print_final_stats=1 -artifact_prefix="$dir/artifacts/$name-" \
-    "$work" "${seeds[@]}") >"$log" 2>&1 || status=$?
+    "${dict[@]}" "$work" "${seeds[@]}") >"$log" 2>&1 || status=$?
   tail -n 12 "$log"
   ran=$((ran + 1))
   if [ "$status" -ne 0 ]; then
