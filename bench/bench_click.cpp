@@ -3,9 +3,10 @@
 // of Chart1 into an offscreen image, with the click's two parts (load: read,
 // clear and appends; paint) as counters. In the same run it times a baseline
 // that only reads the same file with read(2) in 64 KiB blocks and counts its
-// LFs with memchr. The summary prints seconds, MB/s, the ratio of click to
-// baseline, and the peak memory growth of one click with 1e7 records,
-// measured in a fresh child process so that earlier runs cannot hide it.
+// LFs with memchr. The summary prints seconds, MB/s and the ratio of click to
+// baseline, then the time and peak memory growth of the first click with 1e7
+// records in a fresh child process, so that earlier runs cannot hide either,
+// and the time of the reader alone in such a process.
 //
 // Usage: bench_click [benchmark options such as --benchmark_filter=...]
 
@@ -19,6 +20,7 @@
 #include "valuefile/ReadValueFile.h"
 
 #include <QImage>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstddef>
@@ -99,6 +101,12 @@ void RegisterBenchmarks(const ValueFile& file, TForm1& form) {
         [&file, &form, bytesProcessed](benchmark::State& state) {
             const WorkingDirectory here(file.directory);
             QImage image = ChartImage(form);
+            // One click first, untimed: the series then has room for the
+            // file, as for every click after the first, and the figure is
+            // that of a click, not of the process's first touch of its
+            // memory (the first click is timed in a fresh process below).
+            form.Button1Click(nullptr);
+            Paint(form, image);
             double load = 0;
             double paint = 0;
             for (auto _ : state) {
@@ -113,17 +121,23 @@ void RegisterBenchmarks(const ValueFile& file, TForm1& form) {
                 state.SkipWithError("wrong point count");
             }
             bytesProcessed(state);
-            state.counters["load_ms"] = benchmark::Counter(load, benchmark::Counter::kAvgIterations);
+            state.counters["load_ms"] =
+                benchmark::Counter(load, benchmark::Counter::kAvgIterations);
             state.counters["paint_ms"] =
                 benchmark::Counter(paint, benchmark::Counter::kAvgIterations);
         })
         ->Unit(benchmark::kMillisecond)
+        ->MinTime(2)
         ->UseRealTime();
 }
 
 /// The child's part: growth of the peak resident set over one click and
-/// paint with the value file of `directory`, in bytes, printed to stdout.
-int MeasurePeakGrowth(int argc, char** argv, const char* directory) {
+/// paint with the value file of `directory`, in bytes, printed to stdout with
+/// the points loaded and the click's time. A fresh process's first click also
+/// pays for the first touch of all the memory it takes, which the repeated
+/// clicks of the benchmark do not. With `readOnly` the same, for
+/// ReadValueFile alone, so that the reader's share of the first click shows.
+int MeasureFirstClick(int argc, char** argv, const char* directory, bool readOnly) {
     TApplication application(argc, argv);
     application.Initialize();
     TForm1* form = nullptr;
@@ -135,29 +149,70 @@ int MeasurePeakGrowth(int argc, char** argv, const char* directory) {
     const WorkingDirectory here(directory);
     ResetPeakResident();
     const long before = PeakResidentKiB();
-    form->Button1Click(nullptr);
-    Paint(*form, image);
+    const Clock::time_point start = Clock::now();
+    std::size_t points = 0;
+    if (readOnly) {
+        const std::vector<std::int32_t> values = ReadValueFile();
+        points = values.size();
+    } else {
+        form->Button1Click(nullptr);
+        Paint(*form, image);
+        points = static_cast<std::size_t>(form->Series1->Count());
+    }
+    const double seconds = Milliseconds(Clock::now() - start) / 1e3;
     const long after = PeakResidentKiB();
-    std::printf("%ld %d\n", (after - before) * 1024, form->Series1->Count());
+    std::printf("%ld %zu %.6f\n", (after - before) * 1024, points, seconds);
     return before < 0 || after < 0 ? 1 : 0;
 }
 
+struct FirstClick {
+    long peakGrowth = -1; // bytes, -1 when not measured
+    double seconds = 0;
+};
+
 /// Runs this executable again as a fresh process to measure the peak growth
-/// of one click on `file`; returns bytes, or -1 on failure.
-long PeakGrowthInChild(const ValueFile& file) {
+/// and the time of its first click on `file` (or of the reader alone, with
+/// `option` "--first-read").
+FirstClick FirstClickInChild(const ValueFile& file, const char* option) {
     std::string command = "'";
     command += fs::read_symlink("/proc/self/exe").string();
-    command += "' --peak-memory '";
+    command += "' ";
+    command += option;
+    command += " '";
     command += file.directory.string();
     command += "'";
     const std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), ::pclose);
-    long bytes = -1;
-    int points = -1;
-    if (pipe == nullptr || std::fscanf(pipe.get(), "%ld %d", &bytes, &points) != 2 ||
-        static_cast<std::size_t>(points) != file.records) {
-        return -1;
+    FirstClick click;
+    std::size_t points = 0;
+    if (pipe == nullptr ||
+        std::fscanf(pipe.get(), "%ld %zu %lf", &click.peakGrowth, &points, &click.seconds) != 3 ||
+        points != file.records) {
+        return {};
     }
-    return bytes;
+    return click;
+}
+
+/// The middle of `runs` fresh-process measurements, with the fastest and
+/// slowest; the first touch of memory varies from run to run.
+struct FirstClicks {
+    FirstClick middle;
+    double fastest = 0; // seconds
+    double slowest = 0; // seconds
+};
+
+FirstClicks FirstClicksInChildren(const ValueFile& file, const char* option) {
+    constexpr int Runs = 5;
+    std::vector<FirstClick> runs;
+    for (int run = 0; run < Runs; ++run) {
+        const FirstClick click = FirstClickInChild(file, option);
+        if (click.peakGrowth < 0) {
+            return {};
+        }
+        runs.push_back(click);
+    }
+    std::sort(runs.begin(), runs.end(),
+              [](const FirstClick& a, const FirstClick& b) { return a.seconds < b.seconds; });
+    return {runs[runs.size() / 2], runs.front().seconds, runs.back().seconds};
 }
 
 void PrintSummary(const std::vector<ValueFile>& files, const RecordingReporter& reporter) {
@@ -179,15 +234,25 @@ void PrintSummary(const std::vector<ValueFile>& files, const RecordingReporter& 
     std::printf("\nratio: click-to-picture time / baseline time (target <= 6 at 1e7)\n"
                 "load: Button1Click (read, clear, appends); paint: Chart1 into an image\n");
     const ValueFile& largest = files.back();
-    const long growth = PeakGrowthInChild(largest);
-    if (growth < 0) {
-        std::printf("peak memory: could not be measured\n");
+    const double baseline = reporter.Milliseconds("Baseline/" + largest.label) / 1e3;
+    const FirstClicks clicks = FirstClicksInChildren(largest, "--first-click");
+    const FirstClicks reads = FirstClicksInChildren(largest, "--first-read");
+    if (clicks.middle.peakGrowth < 0 || reads.middle.peakGrowth < 0 || baseline <= 0) {
+        std::printf("first click in a fresh process: could not be measured\n");
         return;
     }
-    std::printf("peak memory growth of one click with %s records: %.1f MB, %.2f B/record "
-                "(target <= 32)\n",
-                largest.label.c_str(), static_cast<double>(growth) / 1e6,
-                static_cast<double>(growth) / static_cast<double>(largest.records));
+    std::printf("\nfirst click in a fresh process, %s records, median of 5 (fastest, slowest):\n",
+                largest.label.c_str());
+    std::printf("  click to picture %.4f s (%.4f, %.4f), %.2fx the baseline\n",
+                clicks.middle.seconds, clicks.fastest, clicks.slowest,
+                clicks.middle.seconds / baseline);
+    std::printf("  of which ReadValueFile alone %.4f s (%.4f, %.4f), %.2fx the baseline\n",
+                reads.middle.seconds, reads.fastest, reads.slowest,
+                reads.middle.seconds / baseline);
+    std::printf("peak memory growth of that click: %.1f MB, %.2f B/record (target <= 32)\n",
+                static_cast<double>(clicks.middle.peakGrowth) / 1e6,
+                static_cast<double>(clicks.middle.peakGrowth) /
+                    static_cast<double>(largest.records));
 }
 
 } // namespace
@@ -197,9 +262,10 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
-    if (argc == 3 && std::strcmp(argv[1], "--peak-memory") == 0) {
+    if (argc == 3 &&
+        (std::strcmp(argv[1], "--first-click") == 0 || std::strcmp(argv[1], "--first-read") == 0)) {
         int qtArgc = 1;
-        return MeasurePeakGrowth(qtArgc, argv, argv[2]);
+        return MeasureFirstClick(qtArgc, argv, argv[2], std::strcmp(argv[1], "--first-read") == 0);
     }
     benchmark::Initialize(&argc, argv);
     TApplication application(argc, argv);
@@ -209,15 +275,14 @@ int main(int argc, char** argv) {
 
     const BenchDirectory root("bench_click");
     std::vector<ValueFile> files;
-    for (const auto& [records, label] :
-         {std::pair<std::size_t, const char*>{1'000, "1e3"},
-          {100'000, "1e5"},
-          {1'000'000, "1e6"},
-          {10'000'000, "1e7"}}) {
+    for (const auto& [records, label] : {std::pair<std::size_t, const char*>{1'000, "1e3"},
+                                         {100'000, "1e5"},
+                                         {1'000'000, "1e6"},
+                                         {10'000'000, "1e7"}}) {
         const fs::path directory = root.Path() / label;
         fs::create_directory(directory);
-        const std::uintmax_t bytes = ValueFileGenerator::Write(
-            directory / "output.csv", records, ValueFileGenerator::LineEnd::Lf);
+        const std::uintmax_t bytes = ValueFileGenerator::Write(directory / "output.csv", records,
+                                                               ValueFileGenerator::LineEnd::Lf);
         files.push_back({label, records, directory, bytes});
     }
     for (const ValueFile& file : files) {

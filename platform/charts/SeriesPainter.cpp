@@ -1,7 +1,9 @@
 #include "platform/charts/SeriesPainter.h"
 
+#include "platform/charts/MarkerCover.h"
 #include "platform/charts/PointerShape.h"
 #include "platform/charts/TLineSeries.h"
+#include "platform/charts/UncoveredLine.h"
 #include "platform/charts/math/AxisLabelFormat.h"
 #include "platform/charts/math/ChartTransform.h"
 #include "platform/charts/math/LineDecimation.h"
@@ -86,13 +88,8 @@ std::vector<QPointF> EveryPointMarker(const SeriesData& data, const ChartTransfo
     return centres;
 }
 
-void PaintLine(QPainter& painter, const TLineSeries& series, const SeriesData& data,
-               const ChartTransform& view, const QPalette& palette) {
-    if (!series.LinePen()->Visible()) {
-        return;
-    }
-    const std::vector<Polyline> lines =
-        Summarised(series) ? DecimateLine(data, view) : EveryPointLine(data, view);
+void StrokeLines(QPainter& painter, const TLineSeries& series, const std::vector<Polyline>& lines,
+                 const QPalette& palette) {
     std::uint32_t penColor = 0;
     bool penSet = false;
     for (const Polyline& line : lines) {
@@ -103,6 +100,16 @@ void PaintLine(QPainter& painter, const TLineSeries& series, const SeriesData& d
         }
         painter.drawPolyline(line.Points.data(), static_cast<int>(line.Points.size()));
     }
+}
+
+void PaintLine(QPainter& painter, const TLineSeries& series, const SeriesData& data,
+               const ChartTransform& view, const QPalette& palette) {
+    if (!series.LinePen()->Visible()) {
+        return;
+    }
+    StrokeLines(painter, series,
+                Summarised(series) ? DecimateLine(data, view) : EveryPointLine(data, view),
+                palette);
 }
 
 // Rectangles are drawn as filled pixel blocks, outline first, so that the
@@ -173,6 +180,50 @@ void PaintPointers(QPainter& painter, const TLineSeries& series, const SeriesDat
     PaintMarkersAt(painter, series, centres, palette);
 }
 
+// Whether the markers are the 3 x 3 squares, outlined and filled, whose
+// picture MarkerCover finds without drawing each.
+bool SmallSquares(const TSeriesPointer& pointer) {
+    return pointer.Visible() && pointer.Style() == TSeriesPointer::psRectangle &&
+           pointer.HorizSize() == 1 && pointer.VertSize() == 1 && pointer.Pen()->Visible() &&
+           pointer.Pen()->Width() == 1 && pointer.Brush()->Style() == TBrush::bsSolid;
+}
+
+// The widest line whose strokes between the points of a steady column the
+// 3 x 3 markers at those points still hide: one pixel either side.
+constexpr int MaxCoveredLineWidth = 2;
+
+// A dense series with small square markers: the markers hide most of the
+// line, so only what shows of it is stroked, then the markers' picture is
+// filled in as pixel runs.
+void PaintCoveredSeries(QPainter& painter, const TLineSeries& series, const ChartTransform& view,
+                        const QPalette& palette) {
+    const MarkerCover cover(series.Data(false), series.YSteps(), view);
+    if (series.LinePen()->Visible()) {
+        // Only columns that the line shows through are decimated; while none
+        // is, the min/max summary need not even be made.
+        const SeriesData data = series.Data(cover.AnyUnsteady());
+        StrokeLines(painter, series,
+                    UncoveredLine(data, view, cover, std::max(series.LinePen()->Width(), 1)),
+                    palette);
+    }
+    const TSeriesPointer& pointer = *series.Pointer();
+    const QColor outline = ToQColor(pointer.Pen()->Color(), palette);
+    const QColor fill = ToQColor(pointer.Brush()->Color(), palette);
+    // Whole-pixel rectangles without a pen fill exactly their pixels, like
+    // fillRect, and one call for all of them saves a call per run.
+    std::vector<QRect> runs;
+    cover.ForEachCoveredRun([&runs](const QRect& run) { runs.push_back(run); });
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(outline);
+    painter.drawRects(runs.data(), static_cast<int>(runs.size()));
+    runs.clear();
+    for (const QPoint& pixel : cover.KeptCentres()) {
+        runs.emplace_back(pixel, QSize(1, 1));
+    }
+    painter.setBrush(fill);
+    painter.drawRects(runs.data(), static_cast<int>(runs.size()));
+}
+
 } // namespace
 
 void PaintSeries(QPainter& painter, const TLineSeries& series, const ChartTransform& view,
@@ -180,10 +231,15 @@ void PaintSeries(QPainter& painter, const TLineSeries& series, const ChartTransf
     if (!series.Active() || series.Count() == 0) {
         return;
     }
-    const SeriesData data = series.Data();
     painter.save();
-    PaintLine(painter, series, data, view, palette);
-    PaintPointers(painter, series, data, view, palette);
+    if (Summarised(series) && SmallSquares(*series.Pointer()) &&
+        (!series.LinePen()->Visible() || series.LinePen()->Width() <= MaxCoveredLineWidth)) {
+        PaintCoveredSeries(painter, series, view, palette);
+    } else {
+        const SeriesData data = series.Data();
+        PaintLine(painter, series, data, view, palette);
+        PaintPointers(painter, series, data, view, palette);
+    }
     painter.restore();
 }
 

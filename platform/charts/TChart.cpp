@@ -128,15 +128,6 @@ void TChart::ForgetSeries(const TLineSeries* series) {
     update();
 }
 
-void TChart::SeriesChanged() {
-    // A load appends millions of points, each asking for a repaint; asking
-    // the widget once until the next paint keeps that to a flag test.
-    if (!repaintPending_) {
-        repaintPending_ = true;
-        update();
-    }
-}
-
 void TChart::SeriesCleared() {
     // New points are shown whole: whatever view the user had goes.
     StopAnimation();

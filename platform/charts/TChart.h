@@ -126,7 +126,14 @@ private:
 
     enum class Drag { None, Zoom, Scroll };
 
-    void SeriesChanged();
+    void SeriesChanged() {
+        // A load appends millions of points, each asking for a repaint; asking
+        // the widget once until the next paint keeps that to a flag test.
+        if (!repaintPending_) {
+            repaintPending_ = true;
+            update();
+        }
+    }
     void SeriesCleared();
     void ForgetSeries(const TLineSeries* series);
     void StopAnimation();

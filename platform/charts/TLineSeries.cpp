@@ -1,5 +1,6 @@
 #include "platform/charts/TLineSeries.h"
 
+#include "platform/charts/StepPyramid.h"
 #include "platform/charts/TChart.h"
 #include "platform/charts/math/LineDecimation.h"
 #include "platform/charts/math/MinMaxPyramid.h"
@@ -8,9 +9,12 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <numeric>
 #include <string>
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace {
 
@@ -26,6 +30,35 @@ template <class T> void Permute(std::vector<T>& values, const std::vector<std::s
     values = std::move(sorted);
 }
 
+// Reservations smaller than this are left to fault in as they fill.
+constexpr std::size_t PrefaultBytes = std::size_t{1} << 20U;
+
+// Has the kernel map a fresh reservation's pages in one go. A load then
+// writes into memory that is already there instead of taking a page fault
+// every few KiB, which for the first load of millions of points costs about
+// as much as the appends themselves. Where the system cannot, nothing
+// happens and the pages fault in as before.
+template <class T> void Prefault(std::vector<T>& values) {
+#ifdef MADV_POPULATE_WRITE
+    const std::size_t bytes = values.capacity() * sizeof(T);
+    if (bytes < PrefaultBytes) {
+        return;
+    }
+    const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    char* const data = reinterpret_cast<char*>(values.data());
+    // madvise wants whole pages: the ones lying wholly inside the buffer.
+    const std::size_t skip = (page - reinterpret_cast<std::uintptr_t>(data) % page) % page;
+    if (bytes > skip + page) {
+        // Only a hint: a kernel without it answers EINVAL and the pages
+        // fault in one by one.
+        static_cast<void>(
+            ::madvise(data + skip, (bytes - skip) / page * page, MADV_POPULATE_WRITE));
+    }
+#else
+    static_cast<void>(values);
+#endif
+}
+
 template <class T> void InsertAt(std::vector<T>& values, std::size_t position, T value) {
     values.insert(values.begin() + static_cast<std::ptrdiff_t>(position), std::move(value));
 }
@@ -37,7 +70,7 @@ TLineSeries::TLineSeries(TChart& chart)
       pointer_(new TSeriesPointer(this)), marks_(new TSeriesMarks(this)),
       xValues_(new TChartValueList(this, QStringLiteral("X"), TChartValueList::loAscending)),
       yValues_(new TChartValueList(this, QStringLiteral("Y"), TChartValueList::loNone)),
-      pyramid_(std::make_unique<MinMaxPyramid>()) {
+      pyramid_(std::make_unique<MinMaxPyramid>()), steps_(std::make_unique<StepPyramid>()) {
     const auto repaint = [this] {
         Changed();
     };
@@ -80,13 +113,14 @@ void TLineSeries::Clear() {
     xAscending_ = true;
     hasGaps_ = false;
     pyramid_->Clear();
-    pyramidRebuild_ = true;
+    steps_->Clear();
+    SummariesStale();
     if (chart_ != nullptr) {
         chart_->SeriesCleared();
     }
 }
 
-int TLineSeries::AddXY(double x, double y, const QString& label, TColor color) {
+int TLineSeries::AddXYAnywhere(double x, double y, const QString& label, TColor color) {
     const std::size_t count = x_.size();
     if (count >= static_cast<std::size_t>(INT_MAX)) {
         throw Exception("Too many points in one series");
@@ -94,11 +128,9 @@ int TLineSeries::AddXY(double x, double y, const QString& label, TColor color) {
     x *= xValues_->Multiplier();
     y *= yValues_->Multiplier();
     const auto order = xValues_->Order();
-    // Points usually arrive in order and unlabelled: they go to the end with
-    // nothing searched or moved, which is what a load of millions costs.
-    const bool atEnd = count == 0 || order == TChartValueList::loNone ||
-                       (order == TChartValueList::loAscending ? !(x < x_.back())
-                                                              : !(x > x_.back()));
+    const bool atEnd =
+        count == 0 || order == TChartValueList::loNone ||
+        (order == TChartValueList::loAscending ? !(x < x_.back()) : !(x > x_.back()));
     if (!label.isEmpty() && !labelled_) {
         labels_.resize(count);
         labelled_ = true;
@@ -117,12 +149,11 @@ int TLineSeries::AddXY(double x, double y, const QString& label, TColor color) {
     } else {
         // A point that would break the order goes after the last point with
         // the same x, which costs a search and a move of the points after it.
-        position = order == TChartValueList::loAscending
-                       ? static_cast<std::size_t>(std::upper_bound(x_.begin(), x_.end(), x) -
-                                                  x_.begin())
-                       : static_cast<std::size_t>(
-                             std::upper_bound(x_.begin(), x_.end(), x, std::greater<>()) -
-                             x_.begin());
+        position =
+            order == TChartValueList::loAscending
+                ? static_cast<std::size_t>(std::upper_bound(x_.begin(), x_.end(), x) - x_.begin())
+                : static_cast<std::size_t>(
+                      std::upper_bound(x_.begin(), x_.end(), x, std::greater<>()) - x_.begin());
         InsertAt(x_, position, x);
         InsertAt(y_, position, y);
         InsertAt(colors_, position, color.Value);
@@ -130,7 +161,7 @@ int TLineSeries::AddXY(double x, double y, const QString& label, TColor color) {
             InsertAt(labels_, position, label);
         }
         xAscending_ = order == TChartValueList::loAscending && xAscending_;
-        pyramidRebuild_ = true;
+        SummariesStale();
     }
     if (std::isfinite(x) && std::isfinite(y)) {
         UpdateExtents(x, y);
@@ -146,9 +177,15 @@ void TLineSeries::Reserve(int count) {
         return;
     }
     const auto size = static_cast<std::size_t>(count);
-    x_.reserve(size);
-    y_.reserve(size);
-    colors_.reserve(size);
+    const auto reserve = [size](auto& values) {
+        if (size > values.capacity()) {
+            values.reserve(size);
+            Prefault(values);
+        }
+    };
+    reserve(x_);
+    reserve(y_);
+    reserve(colors_);
     if (labelled_) {
         labels_.reserve(size);
     }
@@ -184,22 +221,41 @@ QString TLineSeries::Label(int index) const {
     return labelled_ ? labels_[static_cast<std::size_t>(index)] : QString();
 }
 
-SeriesData TLineSeries::Data() const {
+SeriesData TLineSeries::Data(bool minMax) const {
     if (hasGaps_) {
         return SeriesData{x_, y_, colors_, seriesColor_.Value, nullptr};
     }
-    if (pyramidRebuild_) {
+    // Rebuilt after anything but appends, else extended by the appended
+    // points (the arrays may have moved since).
+    if (stepsState_.Stale) {
+        steps_->Build(y_);
+    } else if (steps_->Size() != y_.size() || stepsState_.Y != y_.data()) {
+        steps_->Append(y_);
+    }
+    stepsState_ = {false, y_.data()};
+    if (!minMax) {
+        return SeriesData{x_, y_, colors_, seriesColor_.Value, nullptr};
+    }
+    if (pyramidState_.Stale) {
         pyramid_->Build(y_, colors_);
-        pyramidRebuild_ = false;
-    } else if (pyramid_->Size() != y_.size() || pyramidY_ != y_.data()) {
+    } else if (pyramid_->Size() != y_.size() || pyramidState_.Y != y_.data()) {
         pyramid_->Append(y_, colors_);
     }
-    pyramidY_ = y_.data();
+    pyramidState_ = {false, y_.data()};
     return SeriesData{x_, y_, colors_, seriesColor_.Value, pyramid_.get()};
 }
 
+void TLineSeries::SummariesStale() {
+    pyramidState_.Stale = true;
+    stepsState_.Stale = true;
+}
+
+const StepPyramid* TLineSeries::YSteps() const {
+    return hasGaps_ ? nullptr : steps_.get();
+}
+
 void TLineSeries::Reordered() {
-    pyramidRebuild_ = true;
+    SummariesStale();
     Changed();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/charts/TChart.h"
 #include "platform/charts/TChartValueList.h"
 #include "platform/charts/TSeriesMarks.h"
 #include "platform/charts/TSeriesPointer.h"
@@ -8,12 +9,15 @@
 
 #include <QObject>
 #include <QString>
+#include <algorithm>
+#include <climits>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
-class TChart;
 class MinMaxPyramid;
+class StepPyramid;
 struct SeriesData;
 
 /// The colour a point takes when it is added without one of its own: it is
@@ -94,9 +98,15 @@ public:
     double MinYValue() const { return minY_; }
     double MaxYValue() const { return maxY_; }
 
-    /// A view of the points for drawing, valid until the next change; it also
-    /// brings the min/max summary of the y values up to date.
-    SeriesData Data() const;
+    /// A view of the points for drawing, valid until the next change. It also
+    /// brings the summary of the steps between y values up to date and, with
+    /// `minMax`, the min/max summary that line decimation reads; each costs
+    /// a pass over the points after a load, so a painter that needs no
+    /// decimation asks without it.
+    SeriesData Data(bool minMax = true) const;
+    /// The summary of the steps between neighbouring y values, as the last
+    /// Data() left it; null while the series has gaps.
+    const StepPyramid* YSteps() const;
 
     /// Whether x never falls from one point to the next, so that drawing may
     /// search it.
@@ -109,8 +119,10 @@ private:
     friend class TChart;
     explicit TLineSeries(TChart& chart);
 
+    int AddXYAnywhere(double x, double y, const QString& label, TColor color);
     void Changed();
     void Reordered();
+    void SummariesStale();
     void SortByX();
     void UpdateExtents(double x, double y);
     void CheckIndex(int index) const;
@@ -138,12 +150,39 @@ private:
     double maxX_ = 0;
     double minY_ = 0;
     double maxY_ = 0;
-    // Summary of y for drawing, brought up to date on the first paint after a
-    // change: extended when points were only appended, rebuilt otherwise.
+    // Summaries of y for drawing, brought up to date on the first paint after
+    // a change that needs them: extended when points were only appended,
+    // rebuilt otherwise (Stale).
+    struct SummaryState {
+        bool Stale = true;
+        const double* Y = nullptr; // where y_ was when the summary last saw it
+    };
     std::unique_ptr<MinMaxPyramid> pyramid_;
-    mutable bool pyramidRebuild_ = true;
-    // Where y_ was when the summary last saw it; Reserve may move it.
-    mutable const double* pyramidY_ = nullptr;
-    // The summary cannot take NaN; a series with gaps is drawn point by point.
+    std::unique_ptr<StepPyramid> steps_;
+    mutable SummaryState pyramidState_;
+    mutable SummaryState stepsState_;
+    // The summaries cannot take NaN; a series with gaps is drawn point by point.
     bool hasGaps_ = false;
 };
+
+inline int TLineSeries::AddXY(double x, double y, const QString& label, TColor color) {
+    // A load appends millions of unlabelled points in order. They take this
+    // path, inline in the caller's loop: nothing to search, move or scale, and
+    // extents that only grow. Everything else takes the general one.
+    if (!x_.empty() && x_.size() < static_cast<std::size_t>(INT_MAX) && x >= x_.back() &&
+        std::isfinite(x) && std::isfinite(y) && label.isEmpty() && !labelled_ && !hasGaps_ &&
+        xValues_->Order() == TChartValueList::loAscending && xValues_->Multiplier() == 1 &&
+        yValues_->Multiplier() == 1) {
+        x_.push_back(x);
+        y_.push_back(y);
+        colors_.push_back(color.Value);
+        maxX_ = std::max(maxX_, x);
+        minY_ = std::min(minY_, y);
+        maxY_ = std::max(maxY_, y);
+        if (chart_ != nullptr) {
+            chart_->SeriesChanged();
+        }
+        return static_cast<int>(x_.size() - 1);
+    }
+    return AddXYAnywhere(x, y, label, color);
+}

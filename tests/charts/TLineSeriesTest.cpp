@@ -7,7 +7,9 @@
 #include <QEvent>
 #include <functional>
 #include <gtest/gtest.h>
+#include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -110,18 +112,33 @@ TEST(LineSeries, SortingLaterCarriesColoursAndLabelsAlong) {
     EXPECT_EQ(series.YValue(2), 20);
 }
 
+struct PaintCounter : QObject {
+    int paints = 0;
+    bool eventFilter(QObject* /*watched*/, QEvent* event) override {
+        paints += event->type() == QEvent::Paint ? 1 : 0;
+        return false;
+    }
+};
+
+TEST(LineSeries, LabelsStayWithTheirPointsAddedInOrder) {
+    Chart1Window window;
+    TLineSeries& series = *window.Series1;
+    series.AddXY(0, 0, QStringLiteral("a"));
+    series.AddXY(1, 1);
+    series.AddXY(2, 2, QStringLiteral("c"));
+    series.AddXY(3, 3);
+    const std::vector<QString> expected = {QStringLiteral("a"), QString(), QStringLiteral("c"),
+                                           QString()};
+    for (int i = 0; i < series.Count(); ++i) {
+        EXPECT_EQ(series.Label(i), expected[static_cast<std::size_t>(i)]) << i;
+    }
+}
+
 TEST(LineSeries, ChangesRepaintOnceWhenTheEventLoopRuns) {
     Chart1Window window;
     window.Window.show();
     QCoreApplication::processEvents();
-
-    struct PaintCounter : QObject {
-        int paints = 0;
-        bool eventFilter(QObject* /*watched*/, QEvent* event) override {
-            paints += event->type() == QEvent::Paint ? 1 : 0;
-            return false;
-        }
-    } counter;
+    PaintCounter counter;
     window.Chart->installEventFilter(&counter);
 
     Load(*window.Series1, {1, 2, 3, 4, 5});
@@ -130,6 +147,25 @@ TEST(LineSeries, ChangesRepaintOnceWhenTheEventLoopRuns) {
     EXPECT_EQ(counter.paints, 0);
     QCoreApplication::processEvents();
     EXPECT_EQ(counter.paints, 1);
+
+    // Once painted, the next change asks for a paint of its own.
+    window.Series1->AddXY(3, 8, QString(), LoadedPointColor);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(counter.paints, 2);
+}
+
+TEST(LineSeries, PointsAddedWhileHiddenShowWhenTheChartIsShown) {
+    Chart1Window window;
+    PaintCounter counter;
+    window.Chart->installEventFilter(&counter);
+    Load(*window.Series1, {5, 7, 6});
+    window.Window.show();
+    QCoreApplication::processEvents();
+    EXPECT_GE(counter.paints, 1);
+    const int shown = counter.paints;
+    window.Series1->AddXY(3, 8, QString(), LoadedPointColor);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(counter.paints, shown + 1);
 }
 
 TEST(LineSeries, PositionsOutsideTheListRaise) {
@@ -162,15 +198,61 @@ TEST(LineSeries, PositionsOutsideTheListRaise) {
 }
 
 TEST(LineSeries, MultipliersScaleTheValuesAsTheyAreAdded) {
-    Chart1Window window;
-    TLineSeries& series = *window.Series1;
-    series.XValues()->SetMultiplier(2);
-    series.YValues()->SetMultiplier(0.5);
-    series.AddXY(3, 4);
-    EXPECT_EQ(series.XValue(0), 6);
-    EXPECT_EQ(series.YValue(0), 2);
-    EXPECT_EQ(series.MaxXValue(), 6);
-    EXPECT_EQ(series.ValueColor(0), clDefaultPointColor);
+    struct Row {
+        const char* name;
+        double x;
+        double y;
+    };
+    for (const Row& row :
+         {Row{"XScaled", 2, 1}, Row{"YScaled", 1, 0.5}, Row{"BothScaled", 2, 0.5}}) {
+        SCOPED_TRACE(row.name);
+        Chart1Window window;
+        TLineSeries& series = *window.Series1;
+        series.XValues()->SetMultiplier(row.x);
+        series.YValues()->SetMultiplier(row.y);
+        // The first point, and later ones arriving in order whether scaled or not.
+        series.AddXY(3, 4);
+        series.AddXY(10, 10);
+        series.AddXY(30, -2);
+        EXPECT_EQ(Xs(series), (std::vector<double>{3 * row.x, 10 * row.x, 30 * row.x}));
+        EXPECT_EQ(series.YValue(1), 10 * row.y);
+        EXPECT_EQ(series.MaxXValue(), 30 * row.x);
+        EXPECT_EQ(series.MinYValue(), -2 * row.y);
+        EXPECT_EQ(series.MaxYValue(), 10 * row.y);
+        EXPECT_EQ(series.ValueColor(0), clDefaultPointColor);
+    }
+}
+
+TEST(LineSeries, ExtentsCoverTheFiniteValuesOnly) {
+    constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
+    constexpr double Infinity = std::numeric_limits<double>::infinity();
+    struct Row {
+        const char* name;
+        std::vector<std::pair<double, double>> points;
+        bool gaps;
+        double minX, maxX, minY, maxY;
+    };
+    const Row rows[] = {
+        {"InOrder", {{0, 5}, {1, 9}, {2, -3}, {2, 4}}, false, 0, 2, -3, 9},
+        {"OutOfOrder", {{4, 1}, {1, 2}, {9, 0}}, false, 1, 9, 0, 2},
+        {"MissingValueBetween", {{0, 1}, {1, NaN}, {2, 7}, {3, -2}}, true, 0, 3, -2, 7},
+        {"InfiniteValueFirst", {{0, Infinity}, {1, 3}, {2, 4}}, true, 1, 2, 3, 4},
+        {"MissingXLast", {{0, 1}, {1, 2}, {NaN, 50}}, true, 0, 1, 1, 2},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Chart1Window window;
+        TLineSeries& series = *window.Series1;
+        for (const auto& [x, y] : row.points) {
+            series.AddXY(x, y, QString(), LoadedPointColor);
+        }
+        EXPECT_EQ(series.HasGaps(), row.gaps);
+        ASSERT_TRUE(series.HasExtents());
+        EXPECT_EQ(series.MinXValue(), row.minX);
+        EXPECT_EQ(series.MaxXValue(), row.maxX);
+        EXPECT_EQ(series.MinYValue(), row.minY);
+        EXPECT_EQ(series.MaxYValue(), row.maxY);
+    }
 }
 
 TEST(LineSeries, ReservedRoomTakesAllAppendsInPlace) {

@@ -1,0 +1,176 @@
+#include "platform/charts/ChartLayout.h"
+#include "platform/charts/math/ChartTransform.h"
+#include "tests/charts/ChartTestSupport.h"
+
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <gtest/gtest.h>
+#include <random>
+#include <vector>
+
+// A dense series is drawn from summaries of its points, not point by point.
+// These tests hold that picture, through the chart's real painting, against
+// drawing every segment and every marker of the same chart.
+
+namespace {
+
+enum class Shape {
+    Walk,      // steps of at most 7 around 11000, as the value files hold
+    Noise,     // every point anywhere in the range
+    SpikyWalk, // a walk with a jump far off and back every few hundred points
+};
+
+std::vector<double> MakeValues(Shape shape, std::size_t count) {
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> step(-7, 7);
+    std::uniform_int_distribution<int> anywhere(9000, 13000);
+    std::uniform_int_distribution<int> spike(0, 300);
+    std::vector<double> values;
+    values.reserve(count);
+    int walk = 11000;
+    for (std::size_t i = 0; i < count; ++i) {
+        walk = std::clamp(walk + step(random), 9000, 13000);
+        const bool anywhereNow =
+            shape == Shape::Noise || (shape == Shape::SpikyWalk && spike(random) == 0);
+        values.push_back(anywhereNow ? anywhere(random) : walk);
+    }
+    return values;
+}
+
+const TColor Red{0x000000FFU};
+
+// Point i at (i, values[i]); with `colourRun` the points alternate between
+// the loaded blue and red in runs of that many, so that the line changes
+// colour along the way.
+void LoadValues(TLineSeries& series, const std::vector<double>& values, std::size_t colourRun) {
+    series.Clear();
+    series.Reserve(static_cast<int>(values.size()));
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        const bool red = colourRun != 0 && (i / colourRun) % 2 == 1;
+        series.AddXY(static_cast<double>(i), values[i], QString(), red ? Red : LoadedPointColor);
+    }
+}
+
+QPoint Pixel(const ChartTransform& view, double x, double y) {
+    const QPointF point = view.PlotToPixels(x, y);
+    return {static_cast<int>(std::floor(point.x())), static_cast<int>(std::floor(point.y()))};
+}
+
+// Fixes both axes where they are, so that the chart keeps its view (and so
+// its layout) when a series is left out.
+void HoldView(TChart& chart) {
+    const ChartTransform view = chart.Transform();
+    chart.BottomAxis()->SetMinMax(view.XRange().Min, view.XRange().Max);
+    chart.LeftAxis()->SetMinMax(view.YRange().Min, view.YRange().Max);
+}
+
+// The chart, its view held, as it would look if Series1 were drawn the slow
+// way: the chart without it, then every segment in its end point's colour
+// and a marker at every point, in point order, inside the wall.
+QImage NaivePicture(TChart& chart, TLineSeries& series) {
+    const ChartTransform view = chart.Transform();
+    const QRect wall = ComputeChartLayout(chart).Wall;
+    series.SetActive(false);
+    EXPECT_EQ(chart.Transform().PlotRect(), view.PlotRect());
+    QImage image = Grab(chart);
+    series.SetActive(true);
+
+    const QPalette& palette = chart.palette();
+    QPainter painter(&image);
+    painter.setClipRect(wall);
+    if (series.LinePen()->Visible()) {
+        for (int i = 1; i < series.Count(); ++i) {
+            QPen pen(ToQColor(series.ValueColor(i), palette), series.LinePen()->Width());
+            pen.setCapStyle(Qt::RoundCap);
+            pen.setJoinStyle(Qt::RoundJoin);
+            painter.setPen(pen);
+            painter.drawLine(view.PlotToPixels(series.XValue(i - 1), series.YValue(i - 1)),
+                             view.PlotToPixels(series.XValue(i), series.YValue(i)));
+        }
+    }
+    const QColor outline = ToQColor(series.Pointer()->Pen()->Color(), palette);
+    const QColor fill = ToQColor(series.Pointer()->Brush()->Color(), palette);
+    for (int i = 0; i < series.Count() && series.Pointer()->Visible(); ++i) {
+        const QPoint pixel = Pixel(view, series.XValue(i), series.YValue(i));
+        painter.fillRect(QRect(pixel - QPoint(1, 1), QSize(3, 3)), outline);
+        painter.fillRect(QRect(pixel, QSize(1, 1)), fill);
+    }
+    return image;
+}
+
+int DifferingPixels(const QImage& a, const QImage& b, const QRect& area) {
+    int differing = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            differing += a.pixel(x, y) != b.pixel(x, y) ? 1 : 0;
+        }
+    }
+    return differing;
+}
+
+struct PictureCase {
+    const char* name;
+    std::size_t colourRun; // 0: every point blue
+    double shown;          // part of the x range in view, 1 for all of it
+    Shape shape;
+    bool markers = true;
+    int lineWidth = 2;
+};
+
+const PictureCase PictureCases[] = {
+    {"WalkWholeSeries", 0, 1, Shape::Walk},
+    {"WalkZoomedToOnePercent", 0, 0.01, Shape::Walk},
+    {"WalkFewerPointsThanColumns", 0, 0.002, Shape::Walk},
+    {"NoiseWholeSeries", 0, 1, Shape::Noise},
+    {"NoiseZoomedToOnePercent", 0, 0.01, Shape::Noise},
+    {"SpikyWalkWholeSeries", 0, 1, Shape::SpikyWalk},
+    {"SpikyWalkZoomedToOnePercent", 0, 0.01, Shape::SpikyWalk},
+    {"WalkInColourRuns", 700, 1, Shape::Walk},
+    {"WalkInShortColourRunsZoomed", 40, 0.01, Shape::Walk},
+    {"WalkLineAlone", 0, 1, Shape::Walk, false},
+    {"NoiseLineAloneZoomed", 0, 0.01, Shape::Noise, false},
+    {"WalkWideLineZoomed", 0, 0.01, Shape::Walk, true, 5},
+};
+
+// Zooms the way the mouse does, to a band `shown` of the plot's width and
+// its whole height.
+void ZoomTo(TChart& chart, double shown) {
+    if (shown >= 1) {
+        return;
+    }
+    chart.SetAnimatedZoom(false);
+    const QRectF plot = chart.Transform().PlotRect();
+    const double left = plot.left() + 0.37 * plot.width();
+    chart.ZoomRect(QRectF(left, plot.top(), shown * plot.width(), plot.height()));
+}
+
+TEST(ChartDecimation, DensePicturesMatchDrawingEverySegmentAndMarker) {
+    for (const PictureCase& row : PictureCases) {
+        SCOPED_TRACE(row.name);
+        Chart1Window window;
+        TLineSeries& series = *window.Series1;
+        series.Pointer()->SetVisible(row.markers);
+        series.LinePen()->SetWidth(row.lineWidth);
+        LoadValues(series, MakeValues(row.shape, 100'000), row.colourRun);
+        ZoomTo(*window.Chart, row.shown);
+        HoldView(*window.Chart);
+        const QRect plot = window.Chart->Transform().PlotRect().toAlignedRect();
+        const int allowed = plot.width() * plot.height() / 200;
+
+        const QImage drawn = Grab(*window.Chart);
+        const int differing = DifferingPixels(drawn, NaivePicture(*window.Chart, series), plot);
+        EXPECT_LE(differing, allowed) << differing << " of " << plot.width() * plot.height();
+
+        if (!row.markers) {
+            continue;
+        }
+        // Markers alone are found exactly, whatever order they were drawn in.
+        series.LinePen()->SetVisible(false);
+        const QImage markers = Grab(*window.Chart);
+        EXPECT_EQ(DifferingPixels(markers, NaivePicture(*window.Chart, series), plot), 0);
+    }
+}
+
+} // namespace
