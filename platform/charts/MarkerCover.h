@@ -19,8 +19,8 @@ class StepPyramid;
 /// whose fill stays. A centre keeps its fill only if no later marker's
 /// outline reaches it; along a stretch that moves at most a pixel row from
 /// point to point only the stretch's last centre can, and such a stretch
-/// covers every row between its extremes, which a StepPyramid tells for any
-/// index range. So the cost follows the pixel columns and their stretches,
+/// covers every row between its extremes, which a StepPyramid tells from its
+/// nodes without the points. So the cost follows the pixel columns and their stretches,
 /// not the number of points. Only pixels within ClipMarginPixels of the plot
 /// are looked at.
 class MarkerCover {
@@ -31,14 +31,14 @@ public:
         std::size_t First = 0; // index of its first point
         std::size_t Last = 0;  // one past the index of its last point
         // Moving at most a row from point to point (or lying wholly above or
-        // below the plot), so that its markers hide every segment among its
-        // points.
+        // below the clip box), so that its markers hide every segment among
+        // its points of a line up to two pixels wide.
         bool Steady = false;
     };
 
     /// The cover of the markers of `data` (x ascending, no gaps) in `view`.
-    /// With `steps` and a pyramid in `data` both of the data's size, the cost
-    /// follows the columns; without them every point in view is looked at.
+    /// With `steps` of the data's size the cost follows the columns and
+    /// their stretches; without it every point in view is looked at.
     MarkerCover(const SeriesData& data, const StepPyramid* steps, const ChartTransform& view);
 
     /// The index range of the points in and near the view, as

@@ -77,9 +77,14 @@ TLineSeries::TLineSeries(TChart& chart)
     connect(linePen_, &TPen::Changed, this, repaint);
     connect(pointer_, &TSeriesPointer::Changed, this, repaint);
     connect(marks_, &TSeriesMarks::Changed, this, repaint);
-    connect(xValues_, &TChartValueList::Changed, this, repaint);
-    connect(yValues_, &TChartValueList::Changed, this, repaint);
+    const auto values = [this] {
+        UpdatePlainAppends();
+        Changed();
+    };
+    connect(xValues_, &TChartValueList::Changed, this, values);
+    connect(yValues_, &TChartValueList::Changed, this, values);
     connect(xValues_, &TChartValueList::OrderChanged, this, [this] { SortByX(); });
+    UpdatePlainAppends();
 }
 
 TLineSeries::~TLineSeries() {
@@ -112,6 +117,7 @@ void TLineSeries::Clear() {
     hasExtents_ = false;
     xAscending_ = true;
     hasGaps_ = false;
+    UpdatePlainAppends();
     pyramid_->Clear();
     steps_->Clear();
     SummariesStale();
@@ -168,6 +174,7 @@ int TLineSeries::AddXYAnywhere(double x, double y, const QString& label, TColor 
     } else {
         hasGaps_ = true;
     }
+    UpdatePlainAppends();
     Changed();
     return static_cast<int>(position);
 }
@@ -243,6 +250,11 @@ SeriesData TLineSeries::Data(bool minMax) const {
     }
     pyramidState_ = {false, y_.data()};
     return SeriesData{x_, y_, colors_, seriesColor_.Value, pyramid_.get()};
+}
+
+void TLineSeries::UpdatePlainAppends() {
+    plainAppends_ = !labelled_ && !hasGaps_ && xValues_->Order() == TChartValueList::loAscending &&
+                    xValues_->Multiplier() == 1 && yValues_->Multiplier() == 1;
 }
 
 void TLineSeries::SummariesStale() {

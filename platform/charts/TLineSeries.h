@@ -123,6 +123,7 @@ private:
     void Changed();
     void Reordered();
     void SummariesStale();
+    void UpdatePlainAppends();
     void SortByX();
     void UpdateExtents(double x, double y);
     void CheckIndex(int index) const;
@@ -163,16 +164,17 @@ private:
     mutable SummaryState stepsState_;
     // The summaries cannot take NaN; a series with gaps is drawn point by point.
     bool hasGaps_ = false;
+    // Unlabelled points in order, unscaled, no gaps: what AddXY's inline
+    // path takes for granted, kept up to date with its parts.
+    bool plainAppends_ = false;
 };
 
 inline int TLineSeries::AddXY(double x, double y, const QString& label, TColor color) {
     // A load appends millions of unlabelled points in order. They take this
     // path, inline in the caller's loop: nothing to search, move or scale, and
     // extents that only grow. Everything else takes the general one.
-    if (!x_.empty() && x_.size() < static_cast<std::size_t>(INT_MAX) && x >= x_.back() &&
-        std::isfinite(x) && std::isfinite(y) && label.isEmpty() && !labelled_ && !hasGaps_ &&
-        xValues_->Order() == TChartValueList::loAscending && xValues_->Multiplier() == 1 &&
-        yValues_->Multiplier() == 1) {
+    if (plainAppends_ && !x_.empty() && x_.size() < static_cast<std::size_t>(INT_MAX) &&
+        x >= x_.back() && std::isfinite(x) && std::isfinite(y) && label.isEmpty()) {
         x_.push_back(x);
         y_.push_back(y);
         colors_.push_back(color.Value);
