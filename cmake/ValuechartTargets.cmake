@@ -7,6 +7,11 @@ function(valuechart_settings target)
     -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wsign-conversion
     -Wold-style-cast -Wnon-virtual-dtor -Woverloaded-virtual -Wnull-dereference
     -Wimplicit-fallthrough -Werror)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # g++ 12 at -O3 reports std::string's operator+ as overlapping memcpy
+    # (a known false positive of -Wrestrict), which would break Release builds.
+    target_compile_options(${target} PRIVATE -Wno-restrict)
+  endif()
 endfunction()
 
 # A library of one folder; PUBLIC include root so "folder/Header.h" works.
