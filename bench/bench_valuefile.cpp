@@ -6,7 +6,9 @@
 //
 // Usage: bench_valuefile [benchmark options such as --benchmark_filter=...]
 
+#include "bench/BenchProbes.h"
 #include "bench/ValueFileGenerator.h"
+#include "bench/WorkingDirectory.h"
 #include "platform/rtl/TextFile.h"
 #include "valuefile/ReadValueFile.h"
 
@@ -40,49 +42,6 @@ struct ValueFile {
     fs::path directory;   // holds output.csv
     std::uintmax_t bytes; // size of output.csv
 };
-
-/// Makes `directory` the working directory while it lives.
-class WorkingDirectory {
-public:
-    explicit WorkingDirectory(const fs::path& directory) : previous_(fs::current_path()) {
-        fs::current_path(directory);
-    }
-    ~WorkingDirectory() {
-        std::error_code ignored;
-        fs::current_path(previous_, ignored);
-    }
-    WorkingDirectory(const WorkingDirectory&) = delete;
-    WorkingDirectory& operator=(const WorkingDirectory&) = delete;
-    WorkingDirectory(WorkingDirectory&&) = delete;
-    WorkingDirectory& operator=(WorkingDirectory&&) = delete;
-
-private:
-    fs::path previous_;
-};
-
-std::size_t BaselineCountLineFeeds(const char* name) {
-    const int fd = ::open(name, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        throw std::runtime_error("baseline cannot open the file");
-    }
-    constexpr std::size_t blockSize = std::size_t{64} * 1024;
-    const auto block = std::make_unique_for_overwrite<char[]>(blockSize);
-    std::size_t lineFeeds = 0;
-    for (;;) {
-        const ::ssize_t count = ::read(fd, block.get(), blockSize);
-        if (count <= 0) {
-            break;
-        }
-        const char* p = block.get();
-        const char* const end = p + count;
-        while (const void* lf = std::memchr(p, '\n', static_cast<std::size_t>(end - p))) {
-            ++lineFeeds;
-            p = static_cast<const char*>(lf) + 1;
-        }
-    }
-    ::close(fd);
-    return lineFeeds;
-}
 
 std::size_t CountingPass() {
     TextFile file("output.csv");
@@ -152,18 +111,6 @@ public:
 private:
     std::map<std::string, double> milliseconds_;
 };
-
-/// Peak resident set of this process in KiB, from /proc/self/status.
-long PeakResidentKiB() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.starts_with("VmHWM:")) {
-            return std::strtol(line.c_str() + 6, nullptr, 10);
-        }
-    }
-    return -1;
-}
 
 /// The child's part: growth of the peak resident set over one ReadValueFile
 /// in `directory`, in bytes, printed to stdout.
