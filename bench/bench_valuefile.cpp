@@ -43,19 +43,6 @@ struct ValueFile {
     std::uintmax_t bytes; // size of output.csv
 };
 
-std::size_t CountingPass() {
-    TextFile file("output.csv");
-    std::size_t count = 0;
-    if (file.Open()) {
-        do {
-            file.SkipLine();
-            ++count;
-        } while (!file.SeekEof());
-        file.Close();
-    }
-    return count;
-}
-
 void CheckCount(benchmark::State& state, std::size_t found, std::size_t expected) {
     if (found != expected) {
         state.SkipWithError("wrong record count");
@@ -81,7 +68,7 @@ void RegisterBenchmarks(const ValueFile& file) {
         CheckCount(state, BaselineCountLineFeeds("output.csv"), f.records);
     });
     add("CountingPass", [](benchmark::State& state, const ValueFile& f) {
-        CheckCount(state, CountingPass(), f.records);
+        CheckCount(state, CountValueRecords(), f.records);
     });
     add("ReadValueFile", [](benchmark::State& state, const ValueFile& f) {
         const std::vector<std::int32_t> values = ReadValueFile();

@@ -8,9 +8,8 @@
 #include <string_view>
 #include <vector>
 
-std::vector<std::int32_t> ReadValueFile() {
+std::size_t CountValueRecords() {
     TextFile file("output.csv");
-
     std::size_t count = 0;
     if (file.Open()) {
         do {
@@ -19,6 +18,12 @@ std::vector<std::int32_t> ReadValueFile() {
         } while (!file.SeekEof());
         file.Close();
     }
+    return count;
+}
+
+std::vector<std::int32_t> ReadValueFile() {
+    const std::size_t count = CountValueRecords();
+    TextFile file("output.csv");
 
     std::vector<std::int32_t> values(count);
     if (file.Open()) {

@@ -3,6 +3,7 @@
 #include "platform/rtl/EConvertError.h"
 #include "platform/rtl/EInOutError.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -31,3 +32,7 @@
 /// EInOutError when the system fails to read or close the opened file. The
 /// file is closed on every exit.
 std::vector<std::int32_t> ReadValueFile();
+
+/// The first pass alone: the number of records of output.csv by the rules
+/// above, 0 when it cannot be opened. Throws EInOutError as ReadValueFile does.
+std::size_t CountValueRecords();

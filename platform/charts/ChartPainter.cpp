@@ -145,17 +145,22 @@ void PaintGrid(QPainter& painter, const TChart& chart, const ChartLayout& layout
     painter.restore();
 }
 
+// Sets the painter up for `axis`'s labels and gives their metrics.
+QFontMetricsF PrepareAxisLabels(QPainter& painter, const TChartAxis& axis,
+                                const QPalette& palette) {
+    const QFont font = axis.LabelsFont()->ToQFont();
+    painter.setFont(font);
+    painter.setPen(ToQColor(axis.LabelsFont()->Color(), palette));
+    return {font, painter.device()};
+}
+
 void PaintLeftAxis(QPainter& painter, const TChartAxis& axis, const ChartLayout& layout,
                    const ChartTransform& view, const QPalette& palette) {
     if (!axis.Visible()) {
         return;
     }
-    const QFont font = axis.LabelsFont()->ToQFont();
-    const QFontMetricsF metrics(font, painter.device());
-    const QColor ink = ToQColor(axis.LabelsFont()->Color(), palette);
+    const QFontMetricsF metrics = PrepareAxisLabels(painter, axis, palette);
     const QColor tick = ToQColor(clBlack, palette);
-    painter.setFont(font);
-    painter.setPen(ink);
     const int tickLeft = layout.Wall.left() - AxisTickLength;
     const double textRight = tickLeft - AxisLabelGap;
     QRectF previous;
@@ -180,12 +185,8 @@ void PaintBottomAxis(QPainter& painter, const TChartAxis& axis, const ChartLayou
     if (!axis.Visible()) {
         return;
     }
-    const QFont font = axis.LabelsFont()->ToQFont();
-    const QFontMetricsF metrics(font, painter.device());
-    const QColor ink = ToQColor(axis.LabelsFont()->Color(), palette);
+    const QFontMetricsF metrics = PrepareAxisLabels(painter, axis, palette);
     const QColor tick = ToQColor(clBlack, palette);
-    painter.setFont(font);
-    painter.setPen(ink);
     const int tickTop = layout.Wall.bottom() + 1;
     const double textTop = tickTop + AxisTickLength + AxisLabelGap;
     QRectF previous;
