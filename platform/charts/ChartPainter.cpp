@@ -105,105 +105,130 @@ void PaintWall(QPainter& painter, const TChart& chart, const ChartLayout& layout
     }
 }
 
-QPen GridPen(const TChartAxis& axis, const QPalette& palette) {
-    QPen pen(ToQColor(axis.Grid()->Color(), palette), std::max(axis.Grid()->Width(), 1));
-    // Every other pixel, the classic dotted grid.
-    pen.setDashPattern({1, 1});
-    pen.setCapStyle(Qt::FlatCap);
-    return pen;
-}
+// An axis along the left or the bottom side of the wall. The two sides are
+// one drawing mirrored across the diagonal: each tick has a position along
+// the side, its grid line runs across the back wall and its mark stands out
+// across the side; only where a label sits beside its mark differs.
+class AxisPainter {
+public:
+    enum class Side { Left, Bottom };
 
-// The grid lies on the back wall, between its frame lines.
-void PaintGrid(QPainter& painter, const TChart& chart, const ChartLayout& layout,
-               const ChartTransform& view, const QPalette& palette) {
-    const QRect back = layout.Wall.translated(layout.Depth, -layout.Depth);
-    painter.save();
-    const TChartAxis& left = *chart.LeftAxis();
-    if (left.Visible() && left.Grid()->Visible()) {
-        painter.setPen(GridPen(left, palette));
-        for (int i = 0; i < layout.YTicks.Count; ++i) {
-            const int row =
-                static_cast<int>(std::floor(view.YToPixel(layout.YTicks.At(i)))) - layout.Depth;
-            if (row > back.top() && row < back.bottom()) {
-                painter.drawLine(QPointF(back.left() + 1, row + 0.5),
-                                 QPointF(back.right(), row + 0.5));
+    AxisPainter(QPainter& painter, const TChart& chart, Side side, const ChartLayout& layout,
+                const ChartTransform& view, const QPalette& palette)
+        : painter_(painter), axis_(side == Side::Left ? *chart.LeftAxis() : *chart.BottomAxis()),
+          ticks_(side == Side::Left ? layout.YTicks : layout.XTicks),
+          dateTime_(side == Side::Left ? layout.YDateTime : layout.XDateTime),
+          vertical_(side == Side::Left), view_(view), palette_(palette) {
+        const QRect back = layout.Wall.translated(layout.Depth, -layout.Depth);
+        if (vertical_) {
+            back_ = {back.top(), back.bottom(), back.left(), back.right()};
+            backShift_ = -layout.Depth;
+            markStart_ = layout.Wall.left() - AxisTickLength;
+            labelEdge_ = markStart_ - AxisLabelGap;
+            labelAlignment_ = Qt::AlignRight | Qt::AlignVCenter;
+        } else {
+            back_ = {back.left(), back.right(), back.top(), back.bottom()};
+            backShift_ = layout.Depth;
+            markStart_ = layout.Wall.bottom() + 1;
+            labelEdge_ = markStart_ + AxisTickLength + AxisLabelGap;
+            labelAlignment_ = Qt::AlignHCenter | Qt::AlignTop;
+        }
+    }
+
+    /// The dotted line at each tick, on the back wall between its frame lines.
+    void PaintGrid() const {
+        if (!axis_.Visible() || !axis_.Grid()->Visible()) {
+            return;
+        }
+        painter_.save();
+        QPen pen(ToQColor(axis_.Grid()->Color(), palette_), std::max(axis_.Grid()->Width(), 1));
+        // Every other pixel, the classic dotted grid.
+        pen.setDashPattern({1, 1});
+        pen.setCapStyle(Qt::FlatCap);
+        painter_.setPen(pen);
+        for (int i = 0; i < ticks_.Count; ++i) {
+            const int along = TickPixel(ticks_.At(i)) + backShift_;
+            if (along > back_.AlongFirst && along < back_.AlongLast) {
+                painter_.drawLine(Point(along + 0.5, back_.AcrossFirst + 1),
+                                  Point(along + 0.5, back_.AcrossLast));
             }
         }
+        painter_.restore();
     }
-    const TChartAxis& bottom = *chart.BottomAxis();
-    if (bottom.Visible() && bottom.Grid()->Visible()) {
-        painter.setPen(GridPen(bottom, palette));
-        for (int i = 0; i < layout.XTicks.Count; ++i) {
-            const int column =
-                static_cast<int>(std::floor(view.XToPixel(layout.XTicks.At(i)))) + layout.Depth;
-            if (column > back.left() && column < back.right()) {
-                painter.drawLine(QPointF(column + 0.5, back.top() + 1),
-                                 QPointF(column + 0.5, back.bottom()));
+
+    /// The tick marks outside the wall and their labels; a label that would
+    /// overlap the last one drawn is left out.
+    void PaintScale() const {
+        if (!axis_.Visible()) {
+            return;
+        }
+        const QFont font = axis_.LabelsFont()->ToQFont();
+        painter_.setFont(font);
+        painter_.setPen(ToQColor(axis_.LabelsFont()->Color(), palette_));
+        const QFontMetricsF metrics(font, painter_.device());
+        const QColor mark = ToQColor(clBlack, palette_);
+        QRectF previous;
+        for (int i = 0; i < ticks_.Count; ++i) {
+            const double value = ticks_.At(i);
+            const int along = TickPixel(value);
+            painter_.fillRect(Rect(along, markStart_, 1, AxisTickLength), mark);
+            const QString text = AxisLabel(value, ticks_.Step, axis_, dateTime_);
+            const QRectF box = LabelBox(along, metrics.horizontalAdvance(text), metrics.height());
+            if (!previous.isNull() && box.intersects(previous)) {
+                continue;
             }
+            painter_.drawText(box, static_cast<int>(labelAlignment_), text);
+            previous = box;
         }
     }
-    painter.restore();
-}
 
-// Sets the painter up for `axis`'s labels and gives their metrics.
-QFontMetricsF PrepareAxisLabels(QPainter& painter, const TChartAxis& axis,
-                                const QPalette& palette) {
-    const QFont font = axis.LabelsFont()->ToQFont();
-    painter.setFont(font);
-    painter.setPen(ToQColor(axis.LabelsFont()->Color(), palette));
-    return {font, painter.device()};
-}
+private:
+    // The back wall's extent in the side's own terms.
+    struct Extent {
+        int AlongFirst;
+        int AlongLast;
+        int AcrossFirst;
+        int AcrossLast;
+    };
 
-void PaintLeftAxis(QPainter& painter, const TChartAxis& axis, const ChartLayout& layout,
-                   const ChartTransform& view, const QPalette& palette) {
-    if (!axis.Visible()) {
-        return;
+    // The pixel row (left side) or column (bottom side) of a tick at `value`
+    // on the front plane.
+    int TickPixel(double value) const {
+        return static_cast<int>(
+            std::floor(vertical_ ? view_.YToPixel(value) : view_.XToPixel(value)));
     }
-    const QFontMetricsF metrics = PrepareAxisLabels(painter, axis, palette);
-    const QColor tick = ToQColor(clBlack, palette);
-    const int tickLeft = layout.Wall.left() - AxisTickLength;
-    const double textRight = tickLeft - AxisLabelGap;
-    QRectF previous;
-    for (int i = 0; i < layout.YTicks.Count; ++i) {
-        const double value = layout.YTicks.At(i);
-        const int row = static_cast<int>(std::floor(view.YToPixel(value)));
-        HLine(painter, tickLeft, layout.Wall.left() - 1, row, tick);
-        const QString text = AxisLabel(value, layout.YTicks.Step, axis, layout.YDateTime);
-        const double width = metrics.horizontalAdvance(text);
-        const QRectF box(textRight - width, row + 0.5 - metrics.height() / 2, width,
-                         metrics.height());
-        if (!previous.isNull() && box.intersects(previous)) {
-            continue;
+
+    QPointF Point(double along, double across) const {
+        return vertical_ ? QPointF(across, along) : QPointF(along, across);
+    }
+
+    QRect Rect(int along, int across, int alongSize, int acrossSize) const {
+        return vertical_ ? QRect(across, along, acrossSize, alongSize)
+                         : QRect(along, across, alongSize, acrossSize);
+    }
+
+    // A label of `width` x `height` centred on the mark at `along`, its near
+    // edge at labelEdge_.
+    QRectF LabelBox(int along, double width, double height) const {
+        if (vertical_) {
+            return {labelEdge_ - width, along + 0.5 - height / 2, width, height};
         }
-        painter.drawText(box, Qt::AlignRight | Qt::AlignVCenter, text);
-        previous = box;
+        return {along + 0.5 - width / 2, labelEdge_, width, height};
     }
-}
 
-void PaintBottomAxis(QPainter& painter, const TChartAxis& axis, const ChartLayout& layout,
-                     const ChartTransform& view, const QPalette& palette) {
-    if (!axis.Visible()) {
-        return;
-    }
-    const QFontMetricsF metrics = PrepareAxisLabels(painter, axis, palette);
-    const QColor tick = ToQColor(clBlack, palette);
-    const int tickTop = layout.Wall.bottom() + 1;
-    const double textTop = tickTop + AxisTickLength + AxisLabelGap;
-    QRectF previous;
-    for (int i = 0; i < layout.XTicks.Count; ++i) {
-        const double value = layout.XTicks.At(i);
-        const int column = static_cast<int>(std::floor(view.XToPixel(value)));
-        VLine(painter, column, tickTop, tickTop + AxisTickLength - 1, tick);
-        const QString text = AxisLabel(value, layout.XTicks.Step, axis, layout.XDateTime);
-        const double width = metrics.horizontalAdvance(text);
-        const QRectF box(column + 0.5 - width / 2, textTop, width, metrics.height());
-        if (!previous.isNull() && box.intersects(previous)) {
-            continue;
-        }
-        painter.drawText(box, Qt::AlignHCenter | Qt::AlignTop, text);
-        previous = box;
-    }
-}
+    QPainter& painter_;
+    const TChartAxis& axis_;
+    const AxisTicks& ticks_;
+    bool dateTime_;
+    bool vertical_;
+    const ChartTransform& view_;
+    const QPalette& palette_;
+    Extent back_{};
+    int backShift_ = 0;
+    int markStart_ = 0;
+    double labelEdge_ = 0;
+    Qt::Alignment labelAlignment_;
+};
 
 void PaintLegend(QPainter& painter, const TChart& chart, const ChartLayout& layout,
                  const QPalette& palette) {
@@ -257,9 +282,12 @@ void PaintChart(QPainter& painter, const TChart& chart, const ChartLayout& layou
     painter.setClipRect(chart.rect().adjusted(frame, frame, -frame, -frame));
     PaintTitle(painter, chart, layout, palette);
     PaintWall(painter, chart, layout, palette);
-    PaintGrid(painter, chart, layout, view, palette);
-    PaintLeftAxis(painter, *chart.LeftAxis(), layout, view, palette);
-    PaintBottomAxis(painter, *chart.BottomAxis(), layout, view, palette);
+    const AxisPainter left(painter, chart, AxisPainter::Side::Left, layout, view, palette);
+    const AxisPainter bottom(painter, chart, AxisPainter::Side::Bottom, layout, view, palette);
+    left.PaintGrid();
+    bottom.PaintGrid();
+    left.PaintScale();
+    bottom.PaintScale();
 
     painter.save();
     painter.setClipRect(layout.Wall, Qt::IntersectClip);
