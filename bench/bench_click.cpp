@@ -10,12 +10,12 @@
 //
 // Usage: bench_click [benchmark options such as --benchmark_filter=...]
 
-#include "bench/BenchDirectory.h"
 #include "bench/BenchProbes.h"
 #include "bench/RecordingReporter.h"
 #include "bench/ValueFileGenerator.h"
-#include "bench/WorkingDirectory.h"
 #include "platform/forms/TApplication.h"
+#include "tests/support/TemporaryDirectory.h"
+#include "tests/support/WorkingDirectoryGuard.h"
 #include "ui/Unit1.h"
 #include "valuefile/ReadValueFile.h"
 
@@ -71,7 +71,7 @@ void RegisterBenchmarks(const ValueFile& file, TForm1& form) {
     };
     benchmark::RegisterBenchmark(name("Baseline").c_str(),
                                  [&file, bytesProcessed](benchmark::State& state) {
-                                     const WorkingDirectory here(file.directory);
+                                     const WorkingDirectoryGuard here(file.directory);
                                      for (auto _ : state) {
                                          if (BaselineCountLineFeeds("output.csv") != file.records) {
                                              state.SkipWithError("wrong record count");
@@ -84,7 +84,7 @@ void RegisterBenchmarks(const ValueFile& file, TForm1& form) {
     // The reader alone, to tell its share of the click from the chart's.
     benchmark::RegisterBenchmark(name("ReadValueFile").c_str(),
                                  [&file, bytesProcessed](benchmark::State& state) {
-                                     const WorkingDirectory here(file.directory);
+                                     const WorkingDirectoryGuard here(file.directory);
                                      for (auto _ : state) {
                                          const std::vector<std::int32_t> values = ReadValueFile();
                                          benchmark::DoNotOptimize(values.data());
@@ -99,7 +99,7 @@ void RegisterBenchmarks(const ValueFile& file, TForm1& form) {
     benchmark::RegisterBenchmark(
         name("Click").c_str(),
         [&file, &form, bytesProcessed](benchmark::State& state) {
-            const WorkingDirectory here(file.directory);
+            const WorkingDirectoryGuard here(file.directory);
             QImage image = ChartImage(form);
             // One click first, untimed: the series then has room for the
             // file, as for every click after the first, and the figure is
@@ -146,7 +146,7 @@ int MeasureFirstClick(int argc, char** argv, const char* directory, bool readOnl
     // Everything but the click itself is in place: the window has painted
     // once, empty, and the image to paint into exists.
     Paint(*form, image);
-    const WorkingDirectory here(directory);
+    const WorkingDirectoryGuard here(directory);
     ResetPeakResident();
     const long before = PeakResidentKiB();
     const Clock::time_point start = Clock::now();
@@ -273,7 +273,7 @@ int main(int argc, char** argv) {
     TForm1* form = nullptr;
     application.CreateForm(form);
 
-    const BenchDirectory root("bench_click");
+    const TemporaryDirectory root("bench_click");
     std::vector<ValueFile> files;
     for (const auto& [records, label] : {std::pair<std::size_t, const char*>{1'000, "1e3"},
                                          {100'000, "1e5"},

@@ -6,13 +6,13 @@
 //
 // Usage: bench_repaint [benchmark options such as --benchmark_filter=...]
 
-#include "bench/BenchDirectory.h"
 #include "bench/RecordingReporter.h"
 #include "bench/ValueFileGenerator.h"
-#include "bench/WorkingDirectory.h"
 #include "platform/charts/math/AxisRange.h"
 #include "platform/charts/math/ChartTransform.h"
 #include "platform/forms/TApplication.h"
+#include "tests/support/TemporaryDirectory.h"
+#include "tests/support/WorkingDirectoryGuard.h"
 #include "ui/Unit1.h"
 
 #include <QCoreApplication>
@@ -87,7 +87,7 @@ LoadedChart Load(const fs::path& root, const char* label, std::size_t records) {
     ValueFileGenerator::Write(directory / "output.csv", records, ValueFileGenerator::LineEnd::Lf);
     LoadedChart loaded{label, records, std::make_unique<TForm1>(), {}};
     loaded.form->show();
-    const WorkingDirectory here(directory);
+    const WorkingDirectoryGuard here(directory);
     loaded.form->Button1Click(nullptr);
     if (static_cast<std::size_t>(loaded.form->Series1->Count()) != records) {
         throw std::runtime_error("the click did not load every record");
@@ -168,7 +168,7 @@ int main(int argc, char** argv) {
     TApplication application(argc, argv);
     application.Initialize();
 
-    const BenchDirectory root("bench_repaint");
+    const TemporaryDirectory root("bench_repaint");
     LoadedChart small = Load(root.Path(), "1e4", 10'000);
     LoadedChart large = Load(root.Path(), "1e7", 10'000'000);
     if (small.zoomFrames.empty() || small.zoomFrames.size() != large.zoomFrames.size()) {

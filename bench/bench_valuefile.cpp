@@ -8,8 +8,9 @@
 
 #include "bench/BenchProbes.h"
 #include "bench/ValueFileGenerator.h"
-#include "bench/WorkingDirectory.h"
 #include "platform/rtl/TextFile.h"
+#include "tests/support/TemporaryDirectory.h"
+#include "tests/support/WorkingDirectoryGuard.h"
 #include "valuefile/ReadValueFile.h"
 
 #include <array>
@@ -53,7 +54,7 @@ void RegisterBenchmarks(const ValueFile& file) {
     const auto add = [&file](const std::string& what, auto body) {
         benchmark::RegisterBenchmark((what + "/" + file.label).c_str(),
                                      [&file, body](benchmark::State& state) {
-                                         const WorkingDirectory here(file.directory);
+                                         const WorkingDirectoryGuard here(file.directory);
                                          for (auto _ : state) {
                                              body(state, file);
                                          }
@@ -163,12 +164,8 @@ int main(int argc, char** argv) {
     }
     benchmark::Initialize(&argc, argv);
 
-    std::string pattern = (fs::temp_directory_path() / "bench_valuefile-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) {
-        std::perror("mkdtemp");
-        return 1;
-    }
-    const fs::path root = pattern;
+    const TemporaryDirectory directory("bench_valuefile");
+    const fs::path& root = directory.Path();
     std::vector<ValueFile> files;
     for (const auto& [records, name] :
          {std::pair<std::size_t, const char*>{1'000'000, "1e6"}, {10'000'000, "1e7"}}) {
@@ -191,8 +188,5 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     PrintSummary(files, reporter);
     benchmark::Shutdown();
-
-    std::error_code ignored;
-    fs::remove_all(root, ignored);
     return 0;
 }

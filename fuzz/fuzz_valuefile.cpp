@@ -6,6 +6,7 @@
 
 #include "platform/rtl/StrToInt.h"
 #include "platform/rtl/TextFile.h"
+#include "tests/support/TemporaryWorkingDirectory.h"
 #include "valuefile/ReadValueFile.h"
 
 #include <charconv>
@@ -127,35 +128,11 @@ void CheckSmallBlocks(const std::vector<std::string>& records, std::size_t buffe
     file.Close();
 }
 
-// The process works in a directory of its own, so that output.csv is ours.
-class WorkDirectory {
-public:
-    WorkDirectory() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "fuzz_valuefile-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            Fail("mkdtemp failed");
-        }
-        path_ = pattern;
-        std::filesystem::current_path(path_);
-    }
-    ~WorkDirectory() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    WorkDirectory(const WorkDirectory&) = delete;
-    WorkDirectory& operator=(const WorkDirectory&) = delete;
-    WorkDirectory(WorkDirectory&&) = delete;
-    WorkDirectory& operator=(WorkDirectory&&) = delete;
-
-private:
-    std::filesystem::path path_;
-};
-
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
-    static const WorkDirectory directory;
+    // The process works in a directory of its own, so that output.csv is ours.
+    static const TemporaryWorkingDirectory directory("fuzz_valuefile");
     return 0;
 }
 

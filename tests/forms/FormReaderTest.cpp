@@ -1,4 +1,6 @@
+#include "platform/rtl/Exception.h"
 #include "tests/forms/TestComponents.h"
+#include "tests/support/ExpectThrowMessage.h"
 
 #include <QApplication>
 #include <QPalette>
@@ -174,7 +176,7 @@ TEST(FormReader, EachFaultIsAnErrorNamingItsKeyPath) {
     for (const BadDescription& row : badDescriptions) {
         SCOPED_TRACE(row.name);
         TTestForm form;
-        ExpectExceptionMessage([&] { form.Load(row.json); }, row.message);
+        ExpectThrowMessage<Exception>([&] { form.Load(row.json); }, row.message);
         // setProperty on a misspelt name would have added a dynamic property
         // instead of failing; none may exist after a refused description.
         for (const QObject* const part : form.findChildren<QObject*>()) {

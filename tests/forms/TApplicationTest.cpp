@@ -2,6 +2,7 @@
 
 #include "platform/rtl/Exception.h"
 #include "tests/forms/TestComponents.h"
+#include "tests/support/ExpectThrowMessage.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -127,8 +128,8 @@ TEST_F(ApplicationTest, DefaultDisplayIsAModalStopBoxWithOneOkButton) {
 
 TEST_F(ApplicationTest, FirstFormMadeIsTheMainFormAndClosingItEndsRun) {
     TFaultyForm* faulty = nullptr;
-    ExpectExceptionMessage([&] { Application->CreateForm(faulty); },
-                           "Form1.Left: expected an integer, got a string");
+    ExpectThrowMessage<Exception>([&] { Application->CreateForm(faulty); },
+                                  "Form1.Left: expected an integer, got a string");
     EXPECT_EQ(faulty, nullptr);
     EXPECT_EQ(Application->MainForm(), nullptr);
 

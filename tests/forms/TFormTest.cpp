@@ -1,4 +1,6 @@
+#include "platform/rtl/Exception.h"
 #include "tests/forms/TestComponents.h"
+#include "tests/support/ExpectThrowMessage.h"
 
 #include <QApplication>
 #include <QPalette>
@@ -93,9 +95,9 @@ TEST(TForm, LoadsADescriptionFromAFile) {
 
 TEST(TForm, AMissingDescriptionIsAnError) {
     TTestForm form;
-    ExpectExceptionMessage([&] { form.LoadFrom(QStringLiteral(":/nowhere/Form1.json")); },
-                           "TTestForm: cannot read the description :/nowhere/Form1.json: "
-                           "No such file or directory");
+    ExpectThrowMessage<Exception>([&] { form.LoadFrom(QStringLiteral(":/nowhere/Form1.json")); },
+                                  "TTestForm: cannot read the description :/nowhere/Form1.json: "
+                                  "No such file or directory");
 }
 
 } // namespace

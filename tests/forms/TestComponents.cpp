@@ -69,12 +69,3 @@ QByteArray GoodDescription() {
   ]
 })";
 }
-
-void ExpectExceptionMessage(const std::function<void()>& action, const std::string& expected) {
-    try {
-        action();
-        ADD_FAILURE() << "no exception; expected \"" << expected << "\"";
-    } catch (const Exception& error) {
-        EXPECT_EQ(error.Message(), expected);
-    }
-}

@@ -143,6 +143,3 @@ ClassRegistry TestClasses();
 /// Gauge1 (TabOrder 0) made in that order, so creation order and keyboard
 /// order differ; Dot1 inside Gauge1.
 QByteArray GoodDescription();
-
-/// Runs `action` and checks that it raises Exception with exactly `expected`.
-void ExpectExceptionMessage(const std::function<void()>& action, const std::string& expected);

@@ -2,7 +2,8 @@
 #include "platform/rtl/TextFile.h"
 #include "tests/reliability/ErrorBoxReader.h"
 #include "tests/reliability/SeriesCheck.h"
-#include "tests/rtl/ScratchDirectory.h"
+#include "tests/support/TemporaryWorkingDirectory.h"
+#include "tests/support/WriteFile.h"
 #include "tests/valuefile/SystemCallFaults.h"
 #include "ui/Unit1.h"
 
@@ -79,13 +80,13 @@ void WriteRepeated(std::string_view prefix, char byte, std::size_t count, std::s
 }
 
 void Write(std::string_view bytes) {
-    ScratchDirectory::WriteFile("output.csv", bytes);
+    WriteFile("output.csv", bytes);
 }
 
 // Puts a new file in the value file's place in one step, as an editor saving
 // it does: a reader that still has the old one open goes on reading that.
 void ReplaceWith(std::string_view bytes) {
-    ScratchDirectory::WriteFile("output.csv.new", bytes);
+    WriteFile("output.csv.new", bytes);
     std::filesystem::rename("output.csv.new", "output.csv");
 }
 
@@ -179,7 +180,7 @@ protected:
         EXPECT_TRUE(HoldsValues(*form_.Series1, Values{5, 7, 6}));
     }
 
-    const ScratchDirectory scratch_;
+    const TemporaryWorkingDirectory scratch_;
     TForm1 form_;
     const ErrorBoxReader boxes_;
 };

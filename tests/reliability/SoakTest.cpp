@@ -3,7 +3,8 @@
 #include "tests/reliability/ResourceUse.h"
 #include "tests/reliability/SeriesCheck.h"
 #include "tests/rtl/OpenDescriptors.h"
-#include "tests/rtl/ScratchDirectory.h"
+#include "tests/support/TemporaryWorkingDirectory.h"
+#include "tests/support/WriteFile.h"
 #include "ui/Unit1.h"
 
 #include <QApplication>
@@ -74,10 +75,10 @@ std::vector<Stop> MakeCycle(const std::filesystem::path& root) {
     };
     std::vector<Stop> cycle;
 
-    ScratchDirectory::WriteFile(make("GoodFile"), "5\r\n-7\n\n$1F\n");
+    WriteFile(make("GoodFile"), "5\r\n-7\n\n$1F\n");
     cycle.push_back({"GoodFile", Values{5, -7, 31}, {}});
 
-    ScratchDirectory::WriteFile(make("BadRecord"), "1\n2\n1.2345\n3\n");
+    WriteFile(make("BadRecord"), "1\n2\n1.2345\n3\n");
     cycle.push_back({"BadRecord", std::nullopt, "'1.2345' is not a valid integer value"});
 
     make("NoFile");
@@ -85,11 +86,11 @@ std::vector<Stop> MakeCycle(const std::filesystem::path& root) {
 
     std::string text;
     Values large = LargeValues(text);
-    ScratchDirectory::WriteFile(make("LargeFile"), text);
+    WriteFile(make("LargeFile"), text);
     cycle.push_back({"LargeFile", std::move(large), {}});
 
     // After the large file, so that a failure is seen to keep a large series.
-    ScratchDirectory::WriteFile(make("EmptyFile"), "");
+    WriteFile(make("EmptyFile"), "");
     cycle.push_back({"EmptyFile", std::nullopt, "'' is not a valid integer value"});
 
     std::filesystem::create_directory(make("DirectoryOfThatName"));
@@ -115,7 +116,7 @@ double Mebibytes(std::size_t bytes) {
 }
 
 TEST(Soak, EveryClickShowsItsFileAndNothingGrows) {
-    const ScratchDirectory scratch;
+    const TemporaryWorkingDirectory scratch;
     const std::vector<Stop> cycle = MakeCycle(scratch.Path());
     const int cycles =
         (Clicks + static_cast<int>(cycle.size()) - 1) / static_cast<int>(cycle.size());

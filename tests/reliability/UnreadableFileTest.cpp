@@ -1,4 +1,5 @@
-#include "tests/rtl/ScratchDirectory.h"
+#include "tests/support/TemporaryWorkingDirectory.h"
+#include "tests/support/WriteFile.h"
 
 #include <QMap>
 #include <QProcess>
@@ -64,13 +65,13 @@ TEST(UnreadableFile, EmptiesTheSeriesWithoutAMessage) {
         GTEST_SKIP() << "running as root with neither setpriv nor runuser (nor a user nobody), "
                         "so no file can be made unreadable to the program";
     }
-    const ScratchDirectory scratch;
+    const TemporaryWorkingDirectory scratch;
     const fs::path readable = scratch.Path() / "readable";
     const fs::path unreadable = scratch.Path() / "unreadable";
     fs::create_directory(readable);
     fs::create_directory(unreadable);
-    ScratchDirectory::WriteFile(readable / "output.csv", "1\n2\n3\n");
-    ScratchDirectory::WriteFile(unreadable / "output.csv", "4\n5\n");
+    WriteFile(readable / "output.csv", "1\n2\n3\n");
+    WriteFile(unreadable / "output.csv", "4\n5\n");
     // The user may enter every directory and read the first file; the second
     // file is the only thing withheld.
     constexpr fs::perms open = fs::perms::owner_all | fs::perms::group_read |

@@ -1,6 +1,6 @@
 #include "platform/rtl/StrToInt.h"
 
-#include "tests/rtl/ExpectThrowMessage.h"
+#include "tests/support/ExpectThrowMessage.h"
 
 #include <array>
 #include <charconv>

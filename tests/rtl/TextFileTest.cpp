@@ -1,8 +1,9 @@
 #include "platform/rtl/TextFile.h"
 
-#include "tests/rtl/ExpectThrowMessage.h"
 #include "tests/rtl/OpenDescriptors.h"
-#include "tests/rtl/ScratchDirectory.h"
+#include "tests/support/ExpectThrowMessage.h"
+#include "tests/support/TemporaryWorkingDirectory.h"
+#include "tests/support/WriteFile.h"
 
 #include <cstddef>
 #include <filesystem>
@@ -91,9 +92,9 @@ TEST(TextFile, SplitsRecordsTheSameForEveryBlockSize) {
         {"LongLineReadWhole", longLine + "\r\n" + longLine, {longLine, longLine}},
         {"ShortLastBlockAfterALineEnd", "0123456\n89", {"0123456", "89"}},
     };
-    const ScratchDirectory directory;
+    const TemporaryWorkingDirectory directory;
     for (const Layout& row : rows) {
-        ScratchDirectory::WriteFile("records", row.bytes);
+        WriteFile("records", row.bytes);
         for (const std::size_t bufferSize : BufferSizes) {
             SCOPED_TRACE(row.name + " with blocks of " + std::to_string(bufferSize));
             TextFile file("records", bufferSize);
@@ -107,9 +108,9 @@ TEST(TextFile, SplitsRecordsTheSameForEveryBlockSize) {
 }
 
 TEST(TextFile, StaysAtTheEndOfData) {
-    const ScratchDirectory directory;
-    ScratchDirectory::WriteFile("records", "1\n\x1a"
-                                           "2\n");
+    const TemporaryWorkingDirectory directory;
+    WriteFile("records", "1\n\x1a"
+                         "2\n");
     TextFile file("records", 3);
     ASSERT_TRUE(file.Open());
     EXPECT_EQ(file.ReadLine(), "1");
@@ -147,8 +148,8 @@ private:
 };
 
 TEST(TextFile, OpensOnlyRegularFilesAndNeverBlocks) {
-    const ScratchDirectory directory;
-    ScratchDirectory::WriteFile("regular", "1\n");
+    const TemporaryWorkingDirectory directory;
+    WriteFile("regular", "1\n");
     std::filesystem::create_symlink("regular", "link-to-regular");
     std::filesystem::create_directory("directory");
     ASSERT_EQ(::mkfifo("fifo", 0600), 0);
@@ -182,8 +183,8 @@ TEST(TextFile, OpensOnlyRegularFilesAndNeverBlocks) {
 }
 
 TEST(TextFile, ReadingAClosedFileFails) {
-    const ScratchDirectory directory;
-    ScratchDirectory::WriteFile("records", "1\n2\n");
+    const TemporaryWorkingDirectory directory;
+    WriteFile("records", "1\n2\n");
     TextFile file("records");
     ExpectThrowMessage<EInOutError>([&] { file.SeekEof(); }, "I/O error 103");
     ASSERT_TRUE(file.Open());

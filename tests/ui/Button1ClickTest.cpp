@@ -1,10 +1,11 @@
 #include "ChartPicture.h"
-#include "ScratchDirectory.h"
 #include "platform/charts/ChartLayout.h"
 #include "platform/charts/TChart.h"
 #include "platform/charts/TLineSeries.h"
 #include "platform/forms/TApplication.h"
 #include "platform/forms/TColor.h"
+#include "tests/support/TemporaryWorkingDirectory.h"
+#include "tests/support/WriteFile.h"
 #include "ui/Unit1.h"
 
 #include <QAbstractButton>
@@ -14,11 +15,14 @@
 #include <QMessageBox>
 #include <QTimer>
 #include <cmath>
+#include <cstddef>
 #include <exception>
+#include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -71,6 +75,14 @@ protected:
     Button1Click(const Button1Click&) = delete;
     Button1Click& operator=(const Button1Click&) = delete;
 
+    /// Replaces output.csv with exactly these bytes.
+    static void WriteValueFile(const QByteArray& bytes) {
+        WriteFile("output.csv",
+                  std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    }
+    /// Removes output.csv, so that the next load finds no file.
+    static void RemoveValueFile() { ASSERT_TRUE(std::filesystem::remove("output.csv")); }
+
     void Click() { form_.Button1->click(); }
     ChartPicture Picture() const { return ChartPicture(form_.Chart1->grab().toImage()); }
 
@@ -81,7 +93,7 @@ protected:
         }
     }
 
-    ScratchDirectory directory_;
+    const TemporaryWorkingDirectory directory_;
     TForm1 form_;
     std::vector<std::string> errors_;
 
@@ -90,7 +102,7 @@ private:
 };
 
 TEST_F(Button1Click, DrawsTheFileAsABlueLineWithGreenMarkers) {
-    directory_.WriteValueFile("5\n7\n6\n");
+    WriteValueFile("5\n7\n6\n");
     Click();
 
     EXPECT_EQ(PointsOf(*form_.Series1), BluePoints({5, 7, 6}));
@@ -116,7 +128,7 @@ TEST_F(Button1Click, DrawsTheFileAsABlueLineWithGreenMarkers) {
 }
 
 TEST_F(Button1Click, DrawsASingleValueAsAMarkerWithoutLine) {
-    directory_.WriteValueFile("42\n");
+    WriteValueFile("42\n");
     Click();
 
     EXPECT_EQ(PointsOf(*form_.Series1), BluePoints({42}));
@@ -126,9 +138,9 @@ TEST_F(Button1Click, DrawsASingleValueAsAMarkerWithoutLine) {
 }
 
 TEST_F(Button1Click, ReplacesThePointsOnEveryClick) {
-    directory_.WriteValueFile("1\n2\n3\n4\n");
+    WriteValueFile("1\n2\n3\n4\n");
     Click();
-    directory_.WriteValueFile("5\n7\n6\n");
+    WriteValueFile("5\n7\n6\n");
     Click();
     Click();
 
@@ -136,9 +148,9 @@ TEST_F(Button1Click, ReplacesThePointsOnEveryClick) {
 }
 
 TEST_F(Button1Click, EmptiesTheLineSilentlyWithoutAFile) {
-    directory_.WriteValueFile("5\n7\n6\n");
+    WriteValueFile("5\n7\n6\n");
     Click();
-    directory_.RemoveValueFile();
+    RemoveValueFile();
     Click();
 
     EXPECT_EQ(form_.Series1->Count(), 0);
@@ -158,10 +170,10 @@ struct SeenBox {
 };
 
 TEST_F(Button1Click, ShowsABadRecordInAStopBoxAndKeepsTheChart) {
-    directory_.WriteValueFile("5\n7\n6\n");
+    WriteValueFile("5\n7\n6\n");
     Click();
     const QImage before = Picture().Image();
-    directory_.WriteValueFile("5\n1.2345\n");
+    WriteValueFile("5\n1.2345\n");
 
     // The real display this time, not the test's hook; the timer reads the
     // box while its modal loop runs and closes it with its one button.
@@ -226,7 +238,7 @@ TEST_F(AxisLabels, UseTheDesktopSeparators) {
     };
     for (const LabelCase& row : cases) {
         SCOPED_TRACE(row.name);
-        directory_.WriteValueFile(row.values);
+        WriteValueFile(row.values);
         Click();
 
         const ChartLayout layout = ComputeChartLayout(*form_.Chart1);

@@ -6,6 +6,7 @@
 #include "platform/forms/TColor.h"
 #include "platform/forms/TFont.h"
 #include "platform/rtl/Exception.h"
+#include "tests/support/ExpectThrowMessage.h"
 #include "ui/Unit1.h"
 
 #include <QByteArray>
@@ -264,12 +265,8 @@ TEST(FormDescription, FaultsStopTheStartWithTheirKeyPath) {
     for (const Fault& fault : faults) {
         SCOPED_TRACE(fault.name);
         const QByteArray description = fault.edit(stored);
-        try {
-            const TForm1 form(description, nullptr);
-            ADD_FAILURE() << "the form was built";
-        } catch (const Exception& error) {
-            EXPECT_EQ(error.Message(), fault.message);
-        }
+        ExpectThrowMessage<Exception>([&] { const TForm1 form(description, nullptr); },
+                                      fault.message);
     }
 }
 

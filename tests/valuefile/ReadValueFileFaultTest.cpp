@@ -1,6 +1,7 @@
-#include "tests/rtl/ExpectThrowMessage.h"
 #include "tests/rtl/OpenDescriptors.h"
-#include "tests/rtl/ScratchDirectory.h"
+#include "tests/support/ExpectThrowMessage.h"
+#include "tests/support/TemporaryWorkingDirectory.h"
+#include "tests/support/WriteFile.h"
 #include "tests/valuefile/SystemCallFaults.h"
 #include "valuefile/ReadValueFile.h"
 
@@ -36,7 +37,7 @@ struct FaultCase {
 };
 
 void Replace(const std::string& bytes) {
-    ScratchDirectory::WriteFile("output.csv", bytes);
+    WriteFile("output.csv", bytes);
 }
 
 TEST(ReadValueFileFaults, EachFailureEndsTheLoadOrLeavesZeros) {
@@ -77,7 +78,7 @@ TEST(ReadValueFileFaults, EachFailureEndsTheLoadOrLeavesZeros) {
          [](auto& f) { f.Before(SystemCall::Open, 2, [] { Replace("4\n5\n6\nbad\n"); }); },
          Values{4, 5, 6}},
     };
-    const ScratchDirectory directory;
+    const TemporaryWorkingDirectory directory;
     for (const FaultCase& row : rows) {
         SCOPED_TRACE(row.name);
         Replace(ThreeRecords);
@@ -101,7 +102,7 @@ TEST(ReadValueFileFaults, EachFailureEndsTheLoadOrLeavesZeros) {
 }
 
 TEST(ReadValueFileFaults, ConversionFailureClosesTheFile) {
-    const ScratchDirectory directory;
+    const TemporaryWorkingDirectory directory;
     Replace("1\nbad\n3\n");
     const std::ptrdiff_t descriptors = CountOpenDescriptors();
     const SystemCallFaults faults;
@@ -136,7 +137,7 @@ TEST(ReadValueFileFaults, NonRegularValueFileIsNeverRead) {
     };
     for (const Kind& row : rows) {
         SCOPED_TRACE(row.name);
-        const ScratchDirectory directory;
+        const TemporaryWorkingDirectory directory;
         row.make();
         const std::ptrdiff_t descriptors = CountOpenDescriptors();
         const SystemCallFaults faults;

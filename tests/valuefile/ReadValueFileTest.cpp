@@ -1,8 +1,9 @@
 #include "valuefile/ReadValueFile.h"
 
-#include "tests/rtl/ExpectThrowMessage.h"
 #include "tests/rtl/OpenDescriptors.h"
-#include "tests/rtl/ScratchDirectory.h"
+#include "tests/support/ExpectThrowMessage.h"
+#include "tests/support/TemporaryWorkingDirectory.h"
+#include "tests/support/WriteFile.h"
 
 #include <cstdint>
 #include <gtest/gtest.h>
@@ -71,10 +72,10 @@ TEST(ReadValueFile, LoadsRecordsByTheFileRules) {
          Quoting("\xef\xbb\xbf"
                  "1")},
     };
-    const ScratchDirectory directory;
+    const TemporaryWorkingDirectory directory;
     for (const FileCase& row : rows) {
         SCOPED_TRACE(row.name);
-        ScratchDirectory::WriteFile("output.csv", row.bytes);
+        WriteFile("output.csv", row.bytes);
         const std::ptrdiff_t descriptors = CountOpenDescriptors();
         if (const auto* values = std::get_if<Values>(&row.outcome)) {
             EXPECT_EQ(ReadValueFile(), *values);
@@ -87,7 +88,7 @@ TEST(ReadValueFile, LoadsRecordsByTheFileRules) {
 }
 
 TEST(ReadValueFile, NoFileGivesAnEmptyList) {
-    const ScratchDirectory directory;
+    const TemporaryWorkingDirectory directory;
     EXPECT_EQ(ReadValueFile(), Values{});
 }
 
