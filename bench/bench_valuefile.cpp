@@ -164,8 +164,8 @@ int main(int argc, char** argv) {
     }
     benchmark::Initialize(&argc, argv);
 
-    const TemporaryDirectory directory("bench_valuefile");
-    const fs::path& root = directory.Path();
+    const TemporaryDirectory scratch("bench_valuefile");
+    const fs::path& root = scratch.Path();
     std::vector<ValueFile> files;
     for (const auto& [records, name] :
          {std::pair<std::size_t, const char*>{1'000'000, "1e6"}, {10'000'000, "1e7"}}) {

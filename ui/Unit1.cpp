@@ -8,13 +8,6 @@
 #include <cstdint>
 #include <vector>
 
-namespace {
-
-// The blue every loaded point carries, in place of the series' own green.
-constexpr TColor PointColor{0x00FE2418U};
-
-} // namespace
-
 TForm1::TForm1(QWidget* parent) : TForm(parent) {
     LoadDescriptionFrom(QStringLiteral(":/ui/Unit1.json"), StandardClasses());
 }
@@ -33,6 +26,7 @@ void TForm1::Button1Click(QObject* /*Sender*/) {
     series->Clear();
     series->Reserve(static_cast<int>(list.size()));
     for (std::size_t i = 0; i < list.size(); ++i) {
-        series->AddXY(static_cast<double>(i), static_cast<double>(list[i]), QString(), PointColor);
+        series->AddXY(static_cast<double>(i), static_cast<double>(list[i]), QString(),
+                      LoadedPointColor);
     }
 }

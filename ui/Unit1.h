@@ -3,11 +3,16 @@
 #include "platform/charts/TChart.h"
 #include "platform/charts/TLineSeries.h"
 #include "platform/forms/TButton.h"
+#include "platform/forms/TColor.h"
 #include "platform/forms/TForm.h"
 
 #include <QByteArray>
 #include <QObject>
 #include <QWidget>
+
+/// The colour Button1Click gives every loaded point, RGB (24, 36, 254), in
+/// place of the series' own green.
+inline constexpr TColor LoadedPointColor{0x00FE2418U};
 
 // The program's main window: a chart of the value file and the button that
 // reloads it. Everything it shows is made and placed by its stored

@@ -42,8 +42,8 @@ void ExpectWorking(TForm1& form) {
     TChart& chart = *form.Chart1;
     for (int i = 0; i < chart.SeriesCount(); ++i) {
         TLineSeries& series = *chart.Series(i);
-        series.AddXY(0, 5, {}, TColor{0x00FE2418U});
-        series.AddXY(1, -7, {}, TColor{0x00FE2418U});
+        series.AddXY(0, 5, {}, LoadedPointColor);
+        series.AddXY(1, -7, {}, LoadedPointColor);
         series.AddXY(2, 6);
     }
     chart.resize(PaintWidth, PaintHeight);

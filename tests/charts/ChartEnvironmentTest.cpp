@@ -11,7 +11,7 @@ namespace {
 
 // What the probe reported about one chart it drew in a process of its own.
 struct Probe {
-    QStringList Window;
+    QStringList Size; // of the image: width, height, device pixel ratio
     QStringList Chart;
     QStringList Plot;
     std::vector<QStringList> Points;
@@ -43,8 +43,8 @@ Probe RunProbe(const QString& name, const QStringList& environment) {
             // The text itself may hold spaces.
             fields = QStringList{fields[0], fields[1], fields.mid(2).join(QLatin1Char(' '))};
         }
-        if (kind == QStringLiteral("window")) {
-            probe.Window = fields;
+        if (kind == QStringLiteral("image")) {
+            probe.Size = fields;
         } else if (kind == QStringLiteral("chart")) {
             probe.Chart = fields;
         } else if (kind == QStringLiteral("plot")) {
@@ -103,12 +103,12 @@ TEST(ChartEnvironment, AxisLabelsUseTheDesktopLocalesSeparators) {
 TEST(ChartEnvironment, DoubleScaleDoublesThePixelsAndKeepsTheLayout) {
     const Probe single = RunProbe(QStringLiteral("scale-1"), {QStringLiteral("QT_SCALE_FACTOR=1")});
     const Probe twice = RunProbe(QStringLiteral("scale-2"), {QStringLiteral("QT_SCALE_FACTOR=2")});
-    ASSERT_EQ(single.Window.size(), 3);
-    ASSERT_EQ(twice.Window.size(), 3);
+    ASSERT_EQ(single.Size.size(), 3);
+    ASSERT_EQ(twice.Size.size(), 3);
 
-    EXPECT_EQ(twice.Window[0].toInt(), 2 * single.Window[0].toInt());
-    EXPECT_EQ(twice.Window[1].toInt(), 2 * single.Window[1].toInt());
-    EXPECT_EQ(twice.Window[2].toDouble(), 2.0);
+    EXPECT_EQ(twice.Size[0].toInt(), 2 * single.Size[0].toInt());
+    EXPECT_EQ(twice.Size[1].toInt(), 2 * single.Size[1].toInt());
+    EXPECT_EQ(twice.Size[2].toDouble(), 2.0);
     EXPECT_EQ(twice.Chart, single.Chart);
     EXPECT_EQ(twice.Plot, single.Plot);
     EXPECT_EQ(twice.Points, single.Points);
@@ -122,13 +122,11 @@ TEST(ChartEnvironment, DoubleScaleDoublesThePixelsAndKeepsTheLayout) {
     // Crisp: each logical pixel of a marker and of the wall's frame is a
     // solid 2 x 2 block, with no blended pixels at its edges.
     ASSERT_FALSE(twice.Image.isNull());
-    const int chartX = twice.Chart[0].toInt();
-    const int chartY = twice.Chart[1].toInt();
     const QColor green(41, 214, 71);
     const QColor black(0, 0, 0);
     for (const QStringList& point : twice.Points) {
-        const int x = 2 * (chartX + static_cast<int>(std::floor(point[0].toDouble())));
-        const int y = 2 * (chartY + static_cast<int>(std::floor(point[1].toDouble())));
+        const int x = 2 * static_cast<int>(std::floor(point[0].toDouble()));
+        const int y = 2 * static_cast<int>(std::floor(point[1].toDouble()));
         for (const auto& [dx, dy] : {std::pair{0, 0}, {1, 0}, {0, 1}, {1, 1}}) {
             EXPECT_EQ(twice.Image.pixelColor(x + dx, y + dy), green);
         }
@@ -137,10 +135,9 @@ TEST(ChartEnvironment, DoubleScaleDoublesThePixelsAndKeepsTheLayout) {
         }
     }
     const int frameX =
-        2 * (chartX +
-             static_cast<int>(std::floor(twice.Plot[0].toDouble() + twice.Plot[2].toDouble())));
+        2 * static_cast<int>(std::floor(twice.Plot[0].toDouble() + twice.Plot[2].toDouble()));
     const int middleY =
-        2 * (chartY + static_cast<int>(twice.Plot[1].toDouble() + twice.Plot[3].toDouble() / 3));
+        2 * static_cast<int>(twice.Plot[1].toDouble() + twice.Plot[3].toDouble() / 3);
     EXPECT_EQ(twice.Image.pixelColor(frameX, middleY), black);
     EXPECT_EQ(twice.Image.pixelColor(frameX + 1, middleY), black);
     EXPECT_EQ(twice.Image.pixelColor(frameX + 2, middleY), QColor(215, 255, 247));

@@ -3,6 +3,7 @@
 #include "tests/charts/TextRecorder.h"
 
 #include <QImage>
+#include <QPalette>
 #include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
@@ -13,7 +14,8 @@
 namespace {
 
 const QColor Green(41, 214, 71);
-const QColor Blue(24, 36, 254);
+// An RGB colour, so the palette is not looked at.
+const QColor Blue = ToQColor(LoadedPointColor, QPalette());
 const QColor Black(0, 0, 0);
 const QColor Mint(215, 255, 247);
 const QColor Violet(128, 0, 255);

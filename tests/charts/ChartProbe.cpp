@@ -3,8 +3,11 @@
 // only take effect in a fresh process.
 //
 // Usage: chart_probe IMAGE.png [plain|zoomed|scrolled]
-// Prints one fact a line: "window W H RATIO", "chart X Y W H", "plot X Y W H",
-// "point X Y" for each point, "text X Y TEXT" for each text.
+// IMAGE is the chart alone: the window around it takes its size from the
+// window frame, which does not scale with the desktop.
+// Prints one fact a line: "image W H RATIO", "chart X Y W H", "plot X Y W H",
+// "point X Y" for each point, "text X Y TEXT" for each text; all but the
+// image's size in the chart's logical pixels, and "chart" in the window's.
 
 #include "platform/charts/math/ChartTransform.h"
 #include "tests/charts/ChartTestSupport.h"
@@ -38,13 +41,13 @@ int main(int argc, char** argv) {
         Drag(chart, Qt::RightButton, QPoint(400, 300), QPoint(520, 220));
     }
 
-    const QImage image = window.Window.grab().toImage();
+    const QImage image = chart.grab().toImage();
     if (!image.save(arguments[1])) {
         std::fputs("cannot write the image\n", stderr);
         return 1;
     }
     QTextStream out(stdout);
-    out << "window " << image.width() << ' ' << image.height() << ' ' << image.devicePixelRatio()
+    out << "image " << image.width() << ' ' << image.height() << ' ' << image.devicePixelRatio()
         << '\n';
     const QRect geometry = chart.geometry();
     out << "chart " << geometry.x() << ' ' << geometry.y() << ' ' << geometry.width() << ' '

@@ -4,58 +4,7 @@
 #include <QMouseEvent>
 #include <cmath>
 
-namespace {
-
-struct SeriesLook {
-    TColor Color;
-    int Width;
-};
-
-} // namespace
-
-Chart1Window::Chart1Window() : Chart(new TChart(&Window)) {
-    Window.resize(951, 538);
-    Chart->setObjectName(QStringLiteral("Chart1"));
-    Chart->setGeometry(9, 8, 856, 529);
-    Chart->Title()->SetText({QStringLiteral("EUR / USD")});
-    TFont& titleFont = *Chart->Title()->Font();
-    titleFont.SetName(QStringLiteral("Arial"));
-    titleFont.SetHeight(-12);
-    titleFont.SetStyle(TFont::fsBold);
-    titleFont.SetColor(clBlue);
-    Chart->LeftAxis()->SetAxisValuesFormat(QStringLiteral("#,##0.####"));
-    Chart->Legend()->SetVisible(false);
-    Chart->SetView3D(false);
-    Chart->SetAnimatedZoom(true);
-    Chart->BackWall()->Brush()->SetColor(clWhite);
-    Chart->BackWall()->Brush()->SetStyle(TBrush::bsClear);
-    Chart->SetColor(TColor{16252887});
-    Chart->SetBevelInner(TChart::bvLowered);
-    Chart->SetBevelOuter(TChart::bvLowered);
-    Chart->SetBorderStyle(TChart::bsSingle);
-
-    const SeriesLook looks[] = {{TColor{4707881}, 2}, {TColor{16711808}, 2}, {clRed, 2},
-                                {TColor{33023}, 2},   {clBlack, 1},          {clBlue, 1}};
-    int number = 1;
-    for (const SeriesLook& look : looks) {
-        TLineSeries& series = *Chart->AddSeries();
-        series.setObjectName(QStringLiteral("Series%1").arg(number++));
-        series.SetSeriesColor(look.Color);
-        series.LinePen()->SetWidth(look.Width);
-        series.Marks()->SetVisible(false);
-        series.Marks()->SetArrowLength(8);
-        series.Pointer()->SetStyle(TSeriesPointer::psRectangle);
-        series.Pointer()->SetInflateMargins(true);
-        series.XValues()->SetOrder(TChartValueList::loAscending);
-        series.YValues()->SetOrder(TChartValueList::loNone);
-    }
-    Series1 = Chart->Series(0);
-    TSeriesPointer& pointer = *Series1->Pointer();
-    pointer.SetVisible(true);
-    pointer.SetHorizSize(1);
-    pointer.SetVertSize(1);
-    pointer.Brush()->SetColor(TColor{4707881});
-}
+Chart1Window::Chart1Window() : Chart(Window.Chart1), Series1(Window.Chart1->Series(0)) {}
 
 void Load(TLineSeries& series, std::initializer_list<double> values) {
     series.Clear();

@@ -2,6 +2,7 @@
 
 #include "platform/charts/TChart.h"
 #include "platform/charts/TLineSeries.h"
+#include "ui/Unit1.h"
 
 #include <QColor>
 #include <QEvent>
@@ -11,17 +12,15 @@
 #include <QWidget>
 #include <initializer_list>
 
-/// The colour the program gives every loaded point, RGB (24, 36, 254).
-inline constexpr TColor LoadedPointColor{0x00FE2418U};
-
-// A window holding a chart set up as the main window's Chart1 is described:
-// the same place, size and settings, and its six series in their order.
+// The main window as its stored description builds it, for the tests of its
+// chart: Chart1 with its place, size, settings and six series in their order.
+// LoadedPointColor (ui/Unit1.h) is the colour its click gives the points.
 struct Chart1Window {
     Chart1Window();
 
-    QWidget Window;
-    TChart* Chart;
-    TLineSeries* Series1;
+    TForm1 Window;
+    TChart* Chart;        // the window's Chart1
+    TLineSeries* Series1; // Chart1's first series, the one a click loads
 };
 
 /// Replaces the points of `series` by (i, values[i]), each in the loaded

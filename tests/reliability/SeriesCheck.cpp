@@ -1,14 +1,9 @@
 #include "tests/reliability/SeriesCheck.h"
 
 #include "platform/charts/math/LineDecimation.h"
+#include "ui/Unit1.h"
 
 #include <cstddef>
-
-namespace {
-
-constexpr std::uint32_t LoadedBlue = 0x00FE2418U;
-
-} // namespace
 
 ::testing::AssertionResult HoldsValues(const TLineSeries& series,
                                        const std::vector<std::int32_t>& values) {
@@ -25,7 +20,7 @@ constexpr std::uint32_t LoadedBlue = 0x00FE2418U;
     for (std::size_t i = 0; i < values.size(); ++i) {
         const auto expected = static_cast<double>(values[i]);
         if (data.X[i] != static_cast<double>(i) || data.Y[i] != expected ||
-            data.Colors[i] != LoadedBlue) {
+            data.Colors[i] != LoadedPointColor.Value) {
             return ::testing::AssertionFailure()
                    << "point " << i << " is (" << data.X[i] << ", " << data.Y[i] << ") colour 0x"
                    << std::hex << data.Colors[i] << std::dec << ", expected (" << i << ", "

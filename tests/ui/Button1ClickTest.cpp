@@ -13,6 +13,7 @@
 #include <QImage>
 #include <QLocale>
 #include <QMessageBox>
+#include <QPalette>
 #include <QTimer>
 #include <cmath>
 #include <cstddef>
@@ -27,7 +28,8 @@
 
 namespace {
 
-const QColor pointBlue(24, 36, 254);
+// An RGB colour, so the palette is not looked at.
+const QColor pointBlue = ToQColor(LoadedPointColor, QPalette());
 const QColor markerGreen(41, 214, 71);
 
 struct Point {
@@ -57,7 +59,7 @@ std::vector<Point> BluePoints(const std::vector<double>& values) {
     std::vector<Point> points;
     points.reserve(values.size());
     for (std::size_t i = 0; i < values.size(); ++i) {
-        points.push_back({static_cast<double>(i), values[i], TColor{0x00FE2418U}, QString()});
+        points.push_back({static_cast<double>(i), values[i], LoadedPointColor, QString()});
     }
     return points;
 }
