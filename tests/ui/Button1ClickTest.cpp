@@ -4,17 +4,27 @@
 #include "platform/charts/TLineSeries.h"
 #include "platform/forms/TApplication.h"
 #include "platform/forms/TColor.h"
+#include "tests/support/TemporaryDirectory.h"
 #include "tests/support/TemporaryWorkingDirectory.h"
 #include "tests/support/WriteFile.h"
 #include "ui/Unit1.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCoreApplication>
+#include <QFile>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonValue>
 #include <QLocale>
 #include <QMessageBox>
 #include <QPalette>
+#include <QProcess>
+#include <QString>
 #include <QTimer>
+#include <QXmlStreamReader>
 #include <cmath>
 #include <cstddef>
 #include <exception>
@@ -162,6 +172,44 @@ TEST_F(Button1Click, EmptiesTheLineSilentlyWithoutAFile) {
     EXPECT_EQ(picture.Count(markerGreen), 0);
 }
 
+// The stored description with Chart1's first two series swapped, so that the
+// series at position 0 is not the one named Series1.
+QByteArray SecondSeriesFirst() {
+    QFile file(QStringLiteral(":/ui/Unit1.json"));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    QJsonObject form = QJsonDocument::fromJson(file.readAll()).object();
+    QJsonArray components = form.value("components").toArray();
+    for (QJsonValueRef component : components) {
+        QJsonObject chart = component.toObject();
+        if (chart.value("name").toString() != "Chart1") {
+            continue;
+        }
+        QJsonArray series = chart.value("components").toArray();
+        EXPECT_EQ(series[1].toObject().value("name").toString(), "Series2");
+        const QJsonValue first = series[0];
+        series[0] = series[1];
+        series[1] = first;
+        chart["components"] = series;
+        component = chart;
+    }
+    form["components"] = components;
+    return QJsonDocument(form).toJson();
+}
+
+TEST_F(Button1Click, LoadsTheSeriesAtPositionZeroWhateverItsName) {
+    WriteValueFile("5\n7\n6\n");
+    const TForm1 form(SecondSeriesFirst(), nullptr);
+    ASSERT_EQ(form.Chart1->Series(0), form.Series2);
+    ASSERT_EQ(form.Chart1->Series(1), form.Series1);
+    form.Button1->click();
+
+    EXPECT_EQ(PointsOf(*form.Chart1->Series(0)), BluePoints({5, 7, 6}));
+    for (int i = 1; i < form.Chart1->SeriesCount(); ++i) {
+        EXPECT_EQ(form.Chart1->Series(i)->Count(), 0) << "series at position " << i;
+    }
+    EXPECT_TRUE(errors_.empty());
+}
+
 // What the error box showed, read while it was open.
 struct SeenBox {
     bool seen = false;
@@ -207,6 +255,8 @@ TEST_F(Button1Click, ShowsABadRecordInAStopBoxAndKeepsTheChart) {
     reader.stop();
 
     ASSERT_TRUE(box.seen);
+    // For ErrorBoxCaption below, which runs this test from renamed copies.
+    RecordProperty("ErrorBoxCaption", box.caption.toStdString());
     EXPECT_EQ(box.text, "'1.2345' is not a valid integer value.");
     EXPECT_EQ(box.caption, Application->Title());
     EXPECT_EQ(box.icon, QMessageBox::Critical);
@@ -214,6 +264,59 @@ TEST_F(Button1Click, ShowsABadRecordInAStopBoxAndKeepsTheChart) {
 
     EXPECT_EQ(PointsOf(*form_.Series1), BluePoints({5, 7, 6}));
     EXPECT_TRUE(Picture().Image() == before) << "the chart changed after a failed load";
+}
+
+// The value of the test property `name` in a GoogleTest XML report, or a
+// null string when the report has none.
+QString ReportedProperty(const QString& report, const QString& name) {
+    QFile file(report);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    QXmlStreamReader xml(&file);
+    while (!xml.atEnd()) {
+        if (xml.readNext() == QXmlStreamReader::StartElement &&
+            xml.name() == QStringLiteral("property") && xml.attributes().value("name") == name) {
+            return xml.attributes().value("value").toString();
+        }
+    }
+    return {};
+}
+
+// The box takes its caption from the name the program was started under, and
+// this binary's own name reads the same before and after the title rule. So
+// the bad-record case above runs again from copies named so that it does not.
+TEST(ErrorBoxCaption, FollowsTheExecutableNameByTheTitleRule) {
+    const struct {
+        const char* name;
+        const char* fileName;
+        const char* caption;
+    } rows[] = {
+        {"MixedCaseWithExtension", "ValueChart.Bin", "Valuechart"},
+        {"NonAsciiCapitals", "X\xC3\x84\xC3\x96.bin", "X\xC3\xA4\xC3\xB6"},
+    };
+    const TemporaryDirectory directory("valuechart-renamed");
+    const std::filesystem::path self = QCoreApplication::applicationFilePath().toStdString();
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::filesystem::path copy = directory.Path() / row.fileName;
+        std::filesystem::copy_file(self, copy);
+        const QString report =
+            QString::fromStdString((directory.Path() / (std::string(row.name) + ".xml")).string());
+        QProcess child;
+        child.start(QString::fromStdString(copy.string()),
+                    {QStringLiteral(
+                         "--gtest_filter=Button1Click.ShowsABadRecordInAStopBoxAndKeepsTheChart"),
+                     QStringLiteral("--gtest_output=xml:") + report});
+        ASSERT_TRUE(child.waitForFinished(-1)) << child.errorString().toStdString();
+        const std::string output =
+            (child.readAllStandardOutput() + child.readAllStandardError()).toStdString();
+        EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output;
+        EXPECT_EQ(child.exitCode(), 0) << output;
+        EXPECT_EQ(ReportedProperty(report, QStringLiteral("ErrorBoxCaption")).toStdString(),
+                  row.caption)
+            << output;
+    }
 }
 
 // The labels follow the desktop's locale, which Qt reads from the environment
