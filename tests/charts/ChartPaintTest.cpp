@@ -3,7 +3,6 @@
 #include "tests/charts/TextRecorder.h"
 
 #include <QImage>
-#include <QPalette>
 #include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
@@ -13,9 +12,12 @@
 
 namespace {
 
+// The loaded points' colour as it is painted.
+QColor LoadedBlue() {
+    return ToQColor(LoadedPointColor);
+}
+
 const QColor Green(41, 214, 71);
-// An RGB colour, so the palette is not looked at.
-const QColor Blue = ToQColor(LoadedPointColor, QPalette());
 const QColor Black(0, 0, 0);
 const QColor Mint(215, 255, 247);
 const QColor Violet(128, 0, 255);
@@ -58,8 +60,8 @@ TEST(ChartPaint, LoadedPointsShowABlueLineAndGreenMarkersWithBlackOutline) {
             EXPECT_TRUE(PixelIs(image, point + offset, Black));
         }
     }
-    EXPECT_TRUE(PixelIs(image, Midpoint(points[0], points[1]), Blue));
-    EXPECT_TRUE(PixelIs(image, Midpoint(points[1], points[2]), Blue));
+    EXPECT_TRUE(PixelIs(image, Midpoint(points[0], points[1]), LoadedBlue()));
+    EXPECT_TRUE(PixelIs(image, Midpoint(points[1], points[2]), LoadedBlue()));
     // The series colour shows only inside the markers, never as line.
     EXPECT_EQ(CountPixels(image, Green), 3);
 }
@@ -72,7 +74,7 @@ TEST(ChartPaint, SinglePointShowsItsMarkerButNoLine) {
 
     EXPECT_TRUE(PixelIs(image, view.PlotToPixels(0, 42), Green));
     EXPECT_EQ(CountPixels(image, Green), 1);
-    EXPECT_EQ(CountPixels(image, Blue), 0);
+    EXPECT_EQ(CountPixels(image, LoadedBlue()), 0);
 }
 
 TEST(ChartPaint, MarkersOnTheOutermostPointsShowWhole) {

@@ -20,7 +20,6 @@
 #include <QJsonValue>
 #include <QLocale>
 #include <QMessageBox>
-#include <QPalette>
 #include <QProcess>
 #include <QString>
 #include <QTimer>
@@ -38,8 +37,11 @@
 
 namespace {
 
-// An RGB colour, so the palette is not looked at.
-const QColor pointBlue = ToQColor(LoadedPointColor, QPalette());
+// The loaded points' colour as it is painted.
+QColor LoadedBlue() {
+    return ToQColor(LoadedPointColor);
+}
+
 const QColor markerGreen(41, 214, 71);
 
 struct Point {
@@ -124,7 +126,7 @@ TEST_F(Button1Click, DrawsTheFileAsABlueLineWithGreenMarkers) {
     const ChartPicture picture = Picture();
     // The points' own blue replaces the series' green for the line; green is
     // left only inside the three small markers.
-    EXPECT_GT(picture.Count(pointBlue), 100);
+    EXPECT_GT(picture.Count(LoadedBlue()), 100);
     const std::vector<QRect> markers = picture.Patches(markerGreen);
     ASSERT_EQ(markers.size(), 3U);
     for (const QRect& marker : markers) {
@@ -145,7 +147,7 @@ TEST_F(Button1Click, DrawsASingleValueAsAMarkerWithoutLine) {
 
     EXPECT_EQ(PointsOf(*form_.Series1), BluePoints({42}));
     const ChartPicture picture = Picture();
-    EXPECT_EQ(picture.Count(pointBlue), 0);
+    EXPECT_EQ(picture.Count(LoadedBlue()), 0);
     EXPECT_EQ(picture.Patches(markerGreen).size(), 1U);
 }
 
@@ -168,7 +170,7 @@ TEST_F(Button1Click, EmptiesTheLineSilentlyWithoutAFile) {
     EXPECT_EQ(form_.Series1->Count(), 0);
     EXPECT_TRUE(errors_.empty());
     const ChartPicture picture = Picture();
-    EXPECT_EQ(picture.Count(pointBlue), 0);
+    EXPECT_EQ(picture.Count(LoadedBlue()), 0);
     EXPECT_EQ(picture.Count(markerGreen), 0);
 }
 
