@@ -83,13 +83,10 @@ def settled(x, name, window, accept):
     after, so a geometry read at once may not be the final one."""
     seen = {}
 
-    def still(image):
-        seen["geometry"] = x.geometry(window)
-        return seen["geometry"] == seen.get("before") and accept(image, seen["geometry"])
-
     def step(image):
-        done = still(image)
-        seen["before"] = seen["geometry"]
+        geometry = x.geometry(window)
+        done = geometry == seen.get("geometry") and accept(image, geometry)
+        seen["geometry"] = geometry
         return done
 
     image = x.wait_for_image(name, step)
