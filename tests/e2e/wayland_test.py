@@ -24,6 +24,7 @@ from x11session import WAIT_SECONDS, TestFailure, end_on_sigterm  # noqa: E402
 SKIPPED = 77
 FRAME_PLACE = (192, 114)
 CLIENT_SIZE = (967, 577)
+START_ATTEMPTS = 8
 
 
 def chart_at(image, client_left, client_top):
@@ -99,9 +100,10 @@ def start_placed(x, program, work):
     of its own: when Xwayland commits the window's first picture before
     weston has paired the X window with its surface, the shell maps it at a
     place it picks itself and never applies the place the window asked for.
-    The program cannot prevent that, so a start the compositor misplaced,
-    with the program's request plainly right, is made again a few times."""
-    for attempt in range(1, 5):
+    The program cannot prevent that (weston ignores later moves), and on a
+    loaded machine it strikes one start in two, so a start the compositor
+    misplaced, with the program's request plainly right, is made again."""
+    for attempt in range(1, START_ATTEMPTS + 1):
         process = x.start([program], work, f"x11-{attempt}.log")
         form = x.find_window("^Form1$", process)
         image, client = settled(x, "x11-started", form, lambda im, g: chart_at(
@@ -117,7 +119,7 @@ def start_placed(x, program, work):
         x.close(form)
         x.wait_for_exit(process)
         x.wait_for_image("x11-misplaced-closed", lambda im: im.count(PANEL_MINT) == 0)
-    raise TestFailure(f"weston never put Form1's frame at {FRAME_PLACE}; see x11-started.png")
+    raise TestFailure(f"weston misplaced Form1 on all {START_ATTEMPTS} starts; see x11-started.png")
 
 
 def on_x11(x, program, work):
@@ -127,10 +129,8 @@ def on_x11(x, program, work):
     frame = frame_origin(started, client)
     check((width, height) == CLIENT_SIZE, f"Form1's client area is {width}x{height}")
     check(frame != (left, top), "Form1 has no frame of the desktop's")
-    # The mint chart panel, to know Form1 again where X tools cannot look:
-    # its size and its place in the client area.
+    # The mint chart panel, to know Form1's chart again on Wayland.
     panel = bounds(started, PANEL_MINT)
-    offset = (panel[0] - left, panel[1] - top)
     print(f"X11 run: platform xcb on {x.display}; frame at {frame[0]},{frame[1]}, "
           f"client area at {left},{top}, {width}x{height}")
 
@@ -174,28 +174,40 @@ def on_x11(x, program, work):
     code = x.wait_for_exit(process)
     check(code == 0, f"valuechart ended with {code}; see the x11 logs")
     x.wait_for_image("x11-closed", lambda im: im.count(PANEL_MINT) == 0)
-    return panel, offset
+    return panel
 
 
 def on_wayland(x, program, work, name, env, chart_size):
-    """The window must show on Wayland, with the chart at its designed size,
-    wherever the compositor puts it, and not on the X display."""
+    """The window must show on Wayland as Form1, a Wayland client's top-level
+    window, with the chart drawn at its designed size, wherever the
+    compositor puts it, and not on the X display; its place and size."""
     process = x.start([program], work, name + ".log", env)
-    shown = x.wait_for_image(
-        name, lambda im: process.poll() is not None or
-        (bounds(im, PANEL_MINT) or (0, 0, 0, 0))[2:] == chart_size)
+    seen = {}
+
+    def shown(image):
+        if process.poll() is not None:
+            return True
+        if (bounds(image, PANEL_MINT) or (0, 0, 0, 0))[2:] != chart_size:
+            return False
+        seen["views"] = [view for view in x.views() if view[1] == process.pid]
+        return bool(seen["views"])
+
+    x.wait_for_image(name, shown)
     check(process.poll() is None, f"valuechart ended with {process.returncode}; see {name}.log")
     check(not x.windows("^Form1$"), "Form1 opened on the X display")
-    left, top = bounds(shown, PANEL_MINT)[:2]
+    check(len(seen["views"]) == 1, f"valuechart shows {seen['views']}")
+    role, _, title, place = seen["views"][0]
+    check((role, title) == ("xdg_toplevel", "Form1"),
+          f"valuechart shows a {role} window titled {title!r}")
     process.kill()
     process.wait(timeout=WAIT_SECONDS)
     x.wait_for_image(name + "-closed", lambda im: im.count(PANEL_MINT) == 0)
-    return left, top
+    return place
 
 
 def run(program, artifacts, work):
     with WestonSession(artifacts) as x:
-        panel, offset = on_x11(x, program, work)
+        panel = on_x11(x, program, work)
         no_display = x.environment()
         del no_display["DISPLAY"]
         dead_display = x.environment()
@@ -207,9 +219,9 @@ def run(program, artifacts, work):
                  f"DISPLAY={dead_display['DISPLAY']} with no server behind it"),
                 ("wayland-chosen", chosen, "QT_QPA_PLATFORM=wayland beside a working X")]
         for name, env, what in runs:
-            found = on_wayland(x, program, work, name, env, panel[2:])
-            print(f"Wayland run ({what}): platform wayland; client area at "
-                  f"{found[0] - offset[0]},{found[1] - offset[1]} as the compositor chose, "
+            place = on_wayland(x, program, work, name, env, panel[2:])
+            print(f"Wayland run ({what}): platform wayland, Form1 an xdg_toplevel of "
+                  "{2}x{3} at {0},{1} as the compositor chose, ".format(*place) +
                   f"chart panel {panel[2]}x{panel[3]} as on X")
 
 

@@ -20,7 +20,11 @@ from x11session import (SCREEN_HEIGHT, SCREEN_WIDTH, WAIT_SECONDS, TestFailure, 
                         _die_with_parent, parse_ppm, require_tools)
 
 WAYLAND_SOCKET = "valuechart-wayland"
-TOOLS = ("weston", "Xwayland", "weston-screenshooter", "xdotool", "xwininfo", "xprop", "convert")
+TOOLS = ("weston", "Xwayland", "weston-screenshooter", "weston-debug", "xdotool", "xwininfo",
+         "xprop", "convert")
+# One window in weston's scene graph: its role, owner, title and place.
+_VIEW = re.compile(r"View \d+ \(role ([^,]+), PID (\d+), [^\n]*?top-level window '([^'\n]*)'"
+                   r"[^\n]*\n\s*position: \((-?\d+), (-?\d+)\) -> \((-?\d+), (-?\d+)\)")
 
 
 def _x11_socket_directory():
@@ -150,6 +154,20 @@ class WestonSession(XSession):
         finally:
             x11.XCloseDisplay(connection)
         self.run("xdotool", "click", "1")
+
+    def views(self):
+        """The top-level windows weston shows, as (role, pid, title, (left,
+        top, width, height)); role is xdg_toplevel for a Wayland client."""
+        result = subprocess.run(["weston-debug", "scene-graph"], env=self.environment(),
+                                capture_output=True, timeout=WAIT_SECONDS)
+        if result.returncode != 0:
+            raise TestFailure("weston-debug failed: " + result.stderr.decode(errors="replace"))
+        found = []
+        for match in _VIEW.finditer(result.stdout.decode(errors="replace")):
+            left, top, right, bottom = (int(value) for value in match.groups()[3:])
+            found.append((match.group(1), int(match.group(2)), match.group(3),
+                          (left, top, right - left, bottom - top)))
+        return found
 
     def property(self, window, name):
         """What xprop says of one property of a window, name included."""
