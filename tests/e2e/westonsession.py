@@ -57,7 +57,8 @@ class WestonSession(XSession):
         env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
         env["XDG_RUNTIME_DIR"] = self._runtime
         try:
-            # --debug lets weston-screenshooter in; --idle-time=0 keeps the
+            # --debug lets weston-screenshooter and weston-debug in (pictures
+            # and the scene graph); --idle-time=0 keeps the
             # screen from locking on a slow run; the window manager's own log
             # shows how weston placed each X window.
             self._server = subprocess.Popen(
