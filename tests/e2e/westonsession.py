@@ -58,9 +58,9 @@ class WestonSession(XSession):
         env["XDG_RUNTIME_DIR"] = self._runtime
         try:
             # --debug lets weston-screenshooter and weston-debug in (pictures
-            # and the scene graph); --idle-time=0 keeps the
-            # screen from locking on a slow run; the window manager's own log
-            # shows how weston placed each X window.
+            # and the scene graph); --idle-time=0 keeps the screen from
+            # locking on a slow run; the window manager's own log shows how
+            # weston placed each X window.
             self._server = subprocess.Popen(
                 ["weston", "--backend=headless-backend.so", "--use-pixman",
                  f"--width={SCREEN_WIDTH}", f"--height={SCREEN_HEIGHT}",
