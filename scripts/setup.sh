@@ -8,6 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool x11-utils imagemagick openbox
+  weston xwayland qt6-wayland
   fonts-liberation fonts-dejavu-core
   desktop-file-utils appstream dpkg-dev file util-linux python3
 )

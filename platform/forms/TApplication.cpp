@@ -5,12 +5,30 @@
 
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QtGlobal>
 #include <string_view>
 
 TApplication* Application = nullptr;
 
+namespace {
+
+// Under Wayland a window cannot place itself, so Form1 would not open at its
+// designed place and would wear Qt's drawn frame instead of the desktop's.
+// Where an X server is there as well (Xwayland on a Wayland desktop), run on
+// it. The list lets Qt go on to Wayland when DISPLAY names a server that does
+// not answer. A platform the user chose always stands. This must happen
+// before QApplication is made, the only time Qt reads the variable.
+int& PreferX11(int& argc) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY")) {
+        qputenv("QT_QPA_PLATFORM", "xcb;wayland");
+    }
+    return argc;
+}
+
+} // namespace
+
 TApplication::TApplication(int& argc, char** argv)
-    : QApplication(argc, argv),
+    : QApplication(PreferX11(argc), argv),
       title_(TitleFromFileName(QFileInfo(applicationFilePath()).fileName())) {
     Application = this;
 }

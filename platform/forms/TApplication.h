@@ -17,6 +17,8 @@ class TApplication : public QApplication {
 
 public:
     /// Makes the one application object and points `Application` at it.
+    /// Unless QT_QPA_PLATFORM names a platform, runs on the X server DISPLAY
+    /// names when it answers, else on Qt's next choice (Wayland).
     TApplication(int& argc, char** argv);
     /// Destroys the forms while the GUI still exists, then clears `Application`.
     ~TApplication() override;

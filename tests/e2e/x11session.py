@@ -175,9 +175,10 @@ class XSession:
         env["XDG_RUNTIME_DIR"] = self._runtime
         return env
 
-    def start(self, command, cwd, log_name):
+    def start(self, command, cwd, log_name, env=None):
+        """Starts a program in the session's environment, or in env."""
         log = open(os.path.join(self.artifacts, log_name), "wb")
-        program = subprocess.Popen(command, cwd=cwd, env=self.environment(),
+        program = subprocess.Popen(command, cwd=cwd, env=env or self.environment(),
                                    preexec_fn=_die_with_parent, stdout=log,
                                    stderr=subprocess.STDOUT)
         log.close()
