@@ -7,9 +7,12 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMessageBox>
 #include <QScreen>
+#include <QStringList>
 #include <QTest>
 #include <QTextLayout>
 #include <QTextLine>
@@ -203,6 +206,12 @@ TEST_F(ApplicationTest, ErrorBoxShowsTheWholeRecordInLinesInsideTheBox) {
         Application->HandleException(nullptr, Exception(message));
         EXPECT_TRUE(found);
     }
+}
+
+TEST_F(ApplicationTest, DesktopFileIsNamedAfterTheExecutable) {
+    // As valuechart.desktop is for valuechart: task bars match windows to it.
+    EXPECT_EQ(QGuiApplication::desktopFileName(), "forms_tests");
+    EXPECT_EQ(QCoreApplication::arguments(), QStringList{QCoreApplication::arguments().front()});
 }
 
 TEST_F(ApplicationTest, FirstFormMadeIsTheMainFormAndClosingItEndsRun) {
