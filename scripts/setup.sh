@@ -9,7 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool x11-utils imagemagick openbox
   fonts-liberation fonts-dejavu-core
-  desktop-file-utils appstream dpkg-dev file util-linux python3 lintian
+  desktop-file-utils appstream dpkg-dev file util-linux python3 lintian man-db
 )
 
 missing=()
