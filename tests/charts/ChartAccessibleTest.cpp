@@ -17,7 +17,8 @@ namespace {
 // The numbers are written in the desktop's locale; these cases pin it.
 class ChartAccessibility : public ::testing::Test {
 protected:
-    ChartAccessibility() : previous_(QLocale()) { QLocale::setDefault(QLocale::c()); }
+    // previous_ is made first, from the locale in force before.
+    ChartAccessibility() { QLocale::setDefault(QLocale::c()); }
     ~ChartAccessibility() override { QLocale::setDefault(previous_); }
     ChartAccessibility(const ChartAccessibility&) = delete;
     ChartAccessibility& operator=(const ChartAccessibility&) = delete;
