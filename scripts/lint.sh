@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks our C++ sources against the root .clang-format and, unless
 # --format-only is given, .clang-tidy (over BUILD_DIR's compile database,
-# default build/). Prints the offending places and exits non-zero on any.
+# default build/, configured first when it has none). Prints the offending
+# places and exits non-zero on any.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 format_only=0
@@ -17,7 +18,12 @@ mapfile -d '' sources < <(find "${folders[@]}" \( -name '*.cpp' -o -name '*.h' \
 clang-format --dry-run -Werror "${sources[@]}"
 
 if [ "$format_only" -eq 0 ]; then
-  run-clang-tidy-14 -p "$build" -quiet -j "$(nproc)" \
+  if [ ! -f "$build/compile_commands.json" ]; then
+    cmake -S "$root" -B "$build" -G Ninja -DVALUECHART_TESTS=ON >/dev/null
+  fi
+  # clang-tidy parses with clang, which does not know every warning option
+  # g++ is given (-Wno-restrict); those are not ours to check here.
+  run-clang-tidy-14 -p "$build" -quiet -j "$(nproc)" -extra-arg=-Wno-unknown-warning-option \
     "^$root/($(IFS='|'; echo "${folders[*]}"))/.*\.cpp$" >"$build/clang-tidy.log" 2>&1 || {
     grep -E '(warning|error): ' "$build/clang-tidy.log" | sort -u
     exit 1

@@ -5,12 +5,12 @@ set -euo pipefail
 
 packages=(
   cmake ninja-build g++ clang-14 libclang-rt-14-dev clang-format clang-tidy
-  qt6-base-dev qt6-base-dev-tools libgl-dev
+  qt6-base-dev qt6-base-dev-tools libgl-dev libqt6svg6
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool x11-utils imagemagick openbox
   weston xwayland qt6-wayland
   fonts-liberation fonts-dejavu-core
-  desktop-file-utils appstream dpkg-dev file util-linux python3
+  desktop-file-utils appstream dpkg-dev file util-linux python3 lintian man-db
 )
 
 missing=()

@@ -1,5 +1,6 @@
 #include "platform/charts/TChart.h"
 
+#include "platform/charts/ChartAccessible.h"
 #include "platform/charts/ChartLayout.h"
 #include "platform/charts/ChartPainter.h"
 #include "platform/charts/TLineSeries.h"
@@ -34,6 +35,7 @@ TChart::TChart(QWidget* parent)
     : TControl(parent), title_(new TChartTitle(this)), leftAxis_(new TChartAxis(this)),
       bottomAxis_(new TChartAxis(this)), legend_(new TChartLegend(this)),
       backWall_(new TChartWall(this)) {
+    InstallChartAccessible();
     setFocusPolicy(Qt::StrongFocus);
     // Everything is painted, the panel included.
     setAttribute(Qt::WA_OpaquePaintEvent);

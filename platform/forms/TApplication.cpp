@@ -1,11 +1,14 @@
 #include "platform/forms/TApplication.h"
 
 #include "platform/forms/DisplayText.h"
+#include "platform/forms/ErrorBox.h"
 #include "platform/rtl/Exception.h"
 
+#include <QFile>
 #include <QFileInfo>
-#include <QMessageBox>
+#include <QIcon>
 #include <QtGlobal>
+#include <array>
 #include <string_view>
 
 TApplication* Application = nullptr;
@@ -18,17 +21,35 @@ namespace {
 // it. The list lets Qt go on to Wayland when DISPLAY names a server that does
 // not answer. A platform the user chose always stands. This must happen
 // before QApplication is made, the only time Qt reads the variable.
-int& PreferX11(int& argc) {
+void PreferX11() {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY")) {
         qputenv("QT_QPA_PLATFORM", "xcb;wayland");
     }
-    return argc;
 }
+
+// Qt takes options of its own from the command line it is given (-geometry,
+// -style, -qwindowtitle, -platform, ...), each of which would change the
+// window. The program reads no command line, so Qt is handed the program's
+// name alone; it keeps this vector for the life of the application.
+int qtArgumentCount = 1;
+std::array<char*, 2> qtArguments{};
+
+char** ProgramNameOnly(int argc, char** argv) {
+    PreferX11();
+    static char unnamed[] = "valuechart";
+    qtArgumentCount = 1;
+    qtArguments = {argc > 0 && argv[0] != nullptr ? argv[0] : unnamed, nullptr};
+    return qtArguments.data();
+}
+
+// The program's icon, when it links one in: the task bar shows it for every
+// window, as the desktop menu shows the same picture for the entry.
+constexpr auto iconResource = ":/application/icon.svg";
 
 } // namespace
 
 TApplication::TApplication(int& argc, char** argv)
-    : QApplication(PreferX11(argc), argv),
+    : QApplication(qtArgumentCount, ProgramNameOnly(argc, argv)),
       title_(TitleFromFileName(QFileInfo(applicationFilePath()).fileName())) {
     Application = this;
 }
@@ -40,7 +61,14 @@ TApplication::~TApplication() {
 }
 
 void TApplication::Initialize() {
-    title_ = TitleFromFileName(QFileInfo(applicationFilePath()).fileName());
+    const QString fileName = QFileInfo(applicationFilePath()).fileName();
+    title_ = TitleFromFileName(fileName);
+    // Window managers match windows to the desktop entry named after the
+    // executable, and take its icon and name from there.
+    setDesktopFileName(fileName.section(QLatin1Char('.'), 0, 0));
+    if (QFile::exists(QString::fromLatin1(iconResource))) {
+        setWindowIcon(QIcon(QString::fromLatin1(iconResource)));
+    }
     setQuitOnLastWindowClosed(true);
 }
 
@@ -66,8 +94,6 @@ void TApplication::ShowException(const std::exception& error) {
     const std::string_view message =
         own != nullptr ? std::string_view(own->Message()) : std::string_view(error.what());
     QWidget* const parent = mainForm_ != nullptr && mainForm_->isVisible() ? mainForm_ : nullptr;
-    QMessageBox box(QMessageBox::Critical, title_, ErrorBoxText(message), QMessageBox::Ok, parent);
-    // A record holding "<b>" must show as those three characters.
-    box.setTextFormat(Qt::PlainText);
+    ErrorBox box(title_, ErrorBoxText(message), parent);
     box.exec();
 }

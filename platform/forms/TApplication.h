@@ -16,9 +16,10 @@ class TApplication : public QApplication {
     Q_OBJECT
 
 public:
-    /// Makes the one application object and points `Application` at it.
-    /// Unless QT_QPA_PLATFORM names a platform, runs on the X server DISPLAY
-    /// names when it answers, else on Qt's next choice (Wayland).
+    /// Makes the one application object and points `Application` at it. Of
+    /// the command line only the program's name, argv[0], reaches Qt. Unless
+    /// QT_QPA_PLATFORM names a platform, runs on the X server DISPLAY names
+    /// when it answers, else on Qt's next choice (Wayland).
     TApplication(int& argc, char** argv);
     /// Destroys the forms while the GUI still exists, then clears `Application`.
     ~TApplication() override;
@@ -27,6 +28,9 @@ public:
     TApplication& operator=(const TApplication&) = delete;
 
     /// Readies the application for its forms; call once, before CreateForm.
+    /// The windows carry the icon the program links in as the resource
+    /// :/application/icon.svg, and the desktop file name is the executable's
+    /// name up to its first ".".
     void Initialize();
 
     /// Makes a form of class T, owned by the application, and stores it in

@@ -22,6 +22,8 @@ BUTTON_CENTRE = (888 + 25, 160 + 12)
 POINT_BLUE = (24, 36, 254)
 MARKER_GREEN = (41, 214, 71)
 PANEL_MINT = (215, 255, 247)
+# Options Qt takes from a command line it is given; the program gives it none.
+QT_OPTIONS = ["-geometry", "300x200+10+10", "-qwindowtitle", "Hello", "-style", "windows"]
 # A few weeks of closing rates in ten-thousandths, so the axis shows grouped
 # thousands as well as a line that goes up and down.
 RATES = [10852, 10871, 10839, 10910, 10948, 10925, 10893, 10967, 11012, 10985,
@@ -57,6 +59,8 @@ def run(program, artifacts, work):
 
         started = x.wait_for_image("started", lambda im: chart_of(im).count(PANEL_MINT) > 0)
         check(chart_of(started).count(POINT_BLUE) == 0, "the chart shows a line before any click")
+        icon = x.run("xprop", "-id", str(form), "_NET_WM_ICON")
+        check("Icon (" in icon, f"Form1 has no window icon: {icon.strip()}")
 
         write_values(work, "".join(f"{rate}\n" for rate in RATES))
         x.click(form, *BUTTON_CENTRE)
@@ -80,6 +84,41 @@ def run(program, artifacts, work):
         x.close(form)
         code = x.wait_for_exit(process)
         check(code == 0, f"valuechart ended with {code}; see valuechart.log")
+
+        check_platform_settings(x, program, work, window_of(started).data)
+
+
+def check_platform_settings(x, program, work, started):
+    """Qt's command-line options change nothing; the environment variables
+    that configure the platform keep working."""
+    # The pointer left on the button would light it up.
+    x.run("xdotool", "mousemove", "0", "0")
+    process = x.start([program] + QT_OPTIONS, work, "valuechart-options.log")
+    form = x.find_window("^Form1$", process)
+    geometry = x.geometry(form)
+    check(geometry == FORM_GEOMETRY, f"with {QT_OPTIONS} Form1 is at {geometry}")
+    check(not x.windows("^Hello$"), "-qwindowtitle renamed Form1")
+    # Another style would draw the button and the panel otherwise.
+    x.wait_for_image("options", lambda im: window_of(im).data == started)
+    x.close(form)
+    check(x.wait_for_exit(process) == 0, "valuechart with options did not end cleanly")
+
+    process = x.start(["env", "QT_SCALE_FACTOR=2", program], work, "valuechart-scaled.log")
+    form = x.find_window("^Form1$", process)
+    scaled = tuple(2 * value for value in FORM_GEOMETRY)
+    geometry = x.geometry(form)
+    check(geometry == scaled, f"with QT_SCALE_FACTOR=2 Form1 is at {geometry}, expected {scaled}")
+    x.close(form)
+    check(x.wait_for_exit(process) == 0, "valuechart with QT_SCALE_FACTOR=2 did not end cleanly")
+
+    process = x.start(["env", "QT_QPA_PLATFORM=no-such-platform", program], work,
+                      "valuechart-platform.log")
+    code = x.wait_for_exit(process)
+    with open(os.path.join(x.artifacts, "valuechart-platform.log"), encoding="utf-8",
+              errors="replace") as text:
+        said = text.read()
+    check(code != 0 and "no-such-platform" in said,
+          f"QT_QPA_PLATFORM=no-such-platform was not tried (exit {code}): {said}")
 
 
 def main():

@@ -1,13 +1,22 @@
 #include "platform/forms/TApplication.h"
 
+#include "platform/forms/DisplayText.h"
+#include "platform/forms/ErrorBox.h"
 #include "platform/rtl/Exception.h"
 #include "tests/forms/TestComponents.h"
 #include "tests/support/ExpectThrowMessage.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QLabel>
 #include <QMessageBox>
+#include <QScreen>
+#include <QStringList>
 #include <QTest>
+#include <QTextLayout>
+#include <QTextLine>
 #include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
@@ -124,6 +133,86 @@ TEST_F(ApplicationTest, DefaultDisplayIsAModalStopBoxWithOneOkButton) {
         EXPECT_EQ(text, row.shown);
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     }
+}
+
+// Every character of the label's laid-out text lies inside the label, the
+// label inside the box and the box on the screen; the lines hold the whole
+// text, in order, with nothing left out.
+void ExpectWholeTextInside(const ErrorBox& box, const WrappingLabel& label) {
+    const QRect screen = box.screen()->availableGeometry();
+    EXPECT_TRUE(screen.contains(box.frameGeometry()))
+        << "box " << box.frameGeometry().width() << "x" << box.frameGeometry().height();
+    EXPECT_TRUE(box.rect().contains(QRect(label.mapTo(&box, QPoint(0, 0)), label.size())));
+
+    const QTextLayout& layout = label.Layout();
+    const QRect inside = label.contentsRect();
+    ASSERT_EQ(layout.text().size(), label.text().size());
+    int next = 0;
+    for (int i = 0; i < layout.lineCount(); ++i) {
+        const QTextLine line = layout.lineAt(i);
+        EXPECT_EQ(line.textStart(), next) << "line " << i;
+        next = line.textStart() + line.textLength();
+        EXPECT_GE(line.y(), 0.0);
+        EXPECT_LE(line.y() + line.height(), inside.height()) << "line " << i << " below the label";
+        for (int c = line.textStart(); c <= next; ++c) {
+            const qreal x = line.cursorToX(c);
+            ASSERT_GE(x, 0.0) << "character " << c;
+            ASSERT_LE(x, inside.width()) << "character " << c << " right of the label";
+        }
+    }
+    EXPECT_EQ(next, layout.text().size());
+}
+
+TEST_F(ApplicationTest, ErrorBoxShowsTheWholeRecordInLinesInsideTheBox) {
+    const struct {
+        const char* name;
+        std::string record;
+        int fewestLines;
+    } rows[] = {
+        {"HundredDigitsAndAnX", std::string(100, '7') + "x", 2},
+        {"SixHundredDigits", std::string(600, '7'), 5},
+        {"ShortenedAboveThousand", std::string(5000, '7'), 8},
+        {"WordsAndALongWord", "1 2 3 " + std::string(300, '8') + " 4 5", 3},
+    };
+    Application->OnException = nullptr;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string message = "'" + row.record + "' is not a valid integer value";
+        bool found = false;
+        QTimer poll;
+        poll.setInterval(5);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* const box = qobject_cast<ErrorBox*>(QApplication::activeModalWidget());
+            if (box == nullptr || !box->isVisible()) {
+                return;
+            }
+            poll.stop();
+            found = true;
+            const WrappingLabel* const label = box->TextLabel();
+            ASSERT_NE(label, nullptr);
+            EXPECT_TRUE(label->isVisible());
+            EXPECT_EQ(label->text(), box->text());
+            EXPECT_EQ(box->text(), ErrorBoxText(message));
+            // Nothing else shows the text, cut or whole.
+            for (const QLabel* other : box->findChildren<QLabel*>()) {
+                if (other != label && other->isVisible()) {
+                    EXPECT_TRUE(other->text().isEmpty()) << other->text().toStdString();
+                }
+            }
+            EXPECT_GE(label->Layout().lineCount(), row.fewestLines);
+            ExpectWholeTextInside(*box, *label);
+            QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+        });
+        poll.start();
+        Application->HandleException(nullptr, Exception(message));
+        EXPECT_TRUE(found);
+    }
+}
+
+TEST_F(ApplicationTest, DesktopFileIsNamedAfterTheExecutable) {
+    // As valuechart.desktop is for valuechart: task bars match windows to it.
+    EXPECT_EQ(QGuiApplication::desktopFileName(), "forms_tests");
+    EXPECT_EQ(QCoreApplication::arguments(), QStringList{QCoreApplication::arguments().front()});
 }
 
 TEST_F(ApplicationTest, FirstFormMadeIsTheMainFormAndClosingItEndsRun) {

@@ -5,7 +5,9 @@ Usage: package_test.py CPACK BUILD_DIR VERSION [--sanitized]
 """
 
 import glob
+import gzip
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -16,7 +18,12 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from x11session import TestFailure, XSession, end_on_sigterm, require_tools  # noqa: E402
 
 SKIPPED = 77
-QT_LIBRARIES = ("libqt6core6", "libqt6gui6", "libqt6widgets6")
+# libqt6svg6 holds the plugin that draws the window icon; nothing links it.
+QT_LIBRARIES = ("libqt6core6", "libqt6gui6", "libqt6widgets6", "libqt6svg6")
+# Lintian tags that cannot apply to this package, each with the reason; any
+# other error or warning fails the test.
+LINTIAN_ALLOWED = {}
+LINTIAN_TAG = re.compile(r"^([EW]): valuechart(?: [a-z]+)?: (\S+)(.*)$")
 # The program has no domain name of its own, so its AppStream id is the plain
 # name that the desktop entry carries too; everything else must validate.
 APPSTREAM_OVERRIDE = "--override=cid-desktopapp-is-not-rdns=info"
@@ -58,6 +65,37 @@ def check_control(package, version):
     check(not missing, f"Depends lacks {missing}: {fields.get('Depends')}")
 
 
+def check_lintian(package):
+    result = subprocess.run(["lintian", "--tag-display-limit", "0", package],
+                            capture_output=True, timeout=240)
+    output = result.stdout.decode(errors="replace")
+    found = []
+    for line in output.splitlines():
+        match = LINTIAN_TAG.match(line)
+        if match and match.group(2) not in LINTIAN_ALLOWED:
+            found.append(line)
+    check(not found, "lintian reports:\n" + "\n".join(found))
+    check(result.returncode in (0, 1) and (result.returncode == 0 or found),
+          f"lintian failed ({result.returncode}): {result.stderr.decode(errors='replace')}")
+
+
+def check_documentation(root, version):
+    doc = os.path.join(root, "usr", "share", "doc", "valuechart")
+    with open(os.path.join(doc, "copyright"), encoding="utf-8") as text:
+        copyright_file = text.read()
+    check(copyright_file.startswith(
+        "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/"),
+        "the copyright file is not machine-readable")
+    check("License: Expat" in copyright_file, "the copyright file does not name the MIT licence")
+    with gzip.open(os.path.join(doc, "changelog.gz"), "rt", encoding="utf-8") as text:
+        first = text.readline()
+    check(first.startswith(f"valuechart ({version})"), f"the changelog starts {first!r}")
+    manual = os.path.join(root, "usr", "share", "man", "man1", "valuechart.1.gz")
+    page = run("man", "--warnings", "-l", manual)
+    for section in ("NAME", "THE VALUE FILE", "MOUSE", "FILES", "EXIT STATUS"):
+        check(section in page, f"the manual page has no {section} section")
+
+
 def desktop_entry(path):
     entry = {}
     with open(path, encoding="utf-8") as text:
@@ -85,6 +123,8 @@ def check_installed_files(root, version):
     component = ElementTree.parse(metainfo).getroot()
     launchable = component.findtext("launchable")
     check(launchable == os.path.basename(desktop), f"metainfo launches {launchable}")
+    check(component.findtext("project_license") == "MIT",
+          f"metainfo project_license {component.findtext('project_license')}")
     releases = [release.get("version") for release in component.iter("release")]
     check(version in releases, f"metainfo releases {releases} lack {version}")
 
@@ -97,6 +137,8 @@ def check_program_starts(root, artifacts):
         with XSession(artifacts) as x:
             program = x.start([os.path.join(root, "usr", "bin", "valuechart")], work, "valuechart.log")
             form = x.find_window("^Form1$", program)
+            icon = x.run("xprop", "-id", str(form), "_NET_WM_ICON")
+            check("Icon (" in icon, "the installed program's window has no icon")
             x.close(form)
             code = x.wait_for_exit(program)
             check(code == 0, f"the installed valuechart ended with {code}; see valuechart.log")
@@ -111,7 +153,8 @@ def main():
         print("skipped: a package of a sanitizer build is never shipped; "
               "the normal build runs this test")
         return SKIPPED
-    require_tools("dpkg", "dpkg-deb", "dpkg-shlibdeps", "desktop-file-validate", "appstreamcli")
+    require_tools("dpkg", "dpkg-deb", "dpkg-shlibdeps", "desktop-file-validate", "appstreamcli",
+                  "lintian", "man", "xprop")
     scratch = os.path.join(build_dir, "tests", "package", "scratch")
     shutil.rmtree(scratch, ignore_errors=True)
     root = os.path.join(scratch, "root")
@@ -119,8 +162,10 @@ def main():
     try:
         package = build_package(cpack, build_dir, scratch, version)
         check_control(package, version)
+        check_lintian(package)
         run("dpkg", "-x", package, root)
         check_installed_files(root, version)
+        check_documentation(root, version)
         check_program_starts(root, scratch)
     except TestFailure as failure:
         print("FAILED:", failure)
