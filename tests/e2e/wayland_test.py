@@ -39,16 +39,21 @@ def _find(row, wanted, last):
     return pos // 3 if pos >= 0 else None
 
 
-def bounds(image, colour):
-    """(left, top, width, height) around every pixel of colour, or None."""
+def bounds(image, colour, min_span=64):
+    """(left, top, width, height) around the pixels of colour, or None. Rows
+    where the colour spans fewer than min_span pixels do not count: the
+    window icon in a drawn title bar holds the panel's mint as well."""
     wanted = bytes(colour)
     stride = image.width * 3
     found = []
     for y in range(image.height):
         row = image.data[y * stride:(y + 1) * stride]
         first = _find(row, wanted, False)
-        if first is not None:
-            found.append((y, first, _find(row, wanted, True)))
+        if first is None:
+            continue
+        last = _find(row, wanted, True)
+        if last - first + 1 >= min_span:
+            found.append((y, first, last))
     if not found:
         return None
     left = min(first for _, first, _ in found)

@@ -1,4 +1,5 @@
-#include "ScratchDirectory.h"
+#include "tests/support/TemporaryWorkingDirectory.h"
+#include "tests/support/WriteFile.h"
 #include "ui/Unit1.h"
 
 #include <QAccessible>
@@ -29,7 +30,7 @@ QAccessibleInterface* Find(QAccessibleInterface* from, QAccessible::Role role,
 }
 
 TEST(Accessibility, ScreenReaderFindsTheButtonByCaptionAndTheChartByTitle) {
-    ScratchDirectory directory;
+    const TemporaryWorkingDirectory directory("accessibility");
     TForm1 form;
     form.show();
     QAccessibleInterface* const window = QAccessible::queryAccessibleInterface(&form);
@@ -46,7 +47,7 @@ TEST(Accessibility, ScreenReaderFindsTheButtonByCaptionAndTheChartByTitle) {
 
     // Pressed by the screen reader, the button loads the file like a click,
     // and the chart's description follows the new points.
-    directory.WriteValueFile("5\n7\n6\n");
+    WriteFile("output.csv", "5\n7\n6\n");
     ASSERT_NE(button->actionInterface(), nullptr);
     button->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     // The press is animated and clicks when its animation ends.
