@@ -18,6 +18,7 @@
 #include <QTextLayout>
 #include <QTextLine>
 #include <QTimer>
+#include <QWindow>
 #include <functional>
 #include <gtest/gtest.h>
 #include <stdexcept>
@@ -141,7 +142,9 @@ TEST_F(ApplicationTest, DefaultDisplayIsAModalStopBoxWithOneOkButton) {
 void ExpectWholeTextInside(const ErrorBox& box, const WrappingLabel& label) {
     const QRect screen = box.screen()->availableGeometry();
     EXPECT_TRUE(screen.contains(box.frameGeometry()))
-        << "box " << box.frameGeometry().width() << "x" << box.frameGeometry().height();
+        << "box " << box.frameGeometry().width() << "x" << box.frameGeometry().height() << " at "
+        << box.frameGeometry().x() << "," << box.frameGeometry().y() << " on a screen of "
+        << screen.width() << "x" << screen.height();
     EXPECT_TRUE(box.rect().contains(QRect(label.mapTo(&box, QPoint(0, 0)), label.size())));
 
     const QTextLayout& layout = label.Layout();
@@ -183,7 +186,10 @@ TEST_F(ApplicationTest, ErrorBoxShowsTheWholeRecordInLinesInsideTheBox) {
         poll.setInterval(5);
         QObject::connect(&poll, &QTimer::timeout, [&] {
             auto* const box = qobject_cast<ErrorBox*>(QApplication::activeModalWidget());
-            if (box == nullptr || !box->isVisible()) {
+            // Under a window manager the frame and its place are settled only
+            // once the box is on the screen.
+            if (box == nullptr || !box->isVisible() || box->windowHandle() == nullptr ||
+                !box->windowHandle()->isExposed()) {
                 return;
             }
             poll.stop();
