@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <limits>
 #include <fcntl.h>
+#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -192,9 +192,8 @@ void TextFile::AppendToLine(const char* from, const char* to) {
         // the headroom), and straight to that once one more doubling would
         // pass it: a line of gigabytes then costs about its own size, not up
         // to twice that, and its old and new storage are held together once.
-        const std::uint64_t most =
-            SaturatingAdd(SaturatingAdd(line_.size(), Distance(from, end_)),
-                          SaturatingAdd(unread_, LineHeadroom));
+        const std::uint64_t most = SaturatingAdd(SaturatingAdd(line_.size(), Distance(from, end_)),
+                                                 SaturatingAdd(unread_, LineHeadroom));
         const std::uint64_t doubled =
             std::max<std::uint64_t>(2 * std::uint64_t{line_.capacity()}, needed);
         const std::uint64_t chosen = most / 2 <= doubled ? most : doubled;
