@@ -48,6 +48,44 @@ FileCase AtBlockEnd(std::string name, std::size_t bytes, const std::string& tail
     return {std::move(name), filler + tail, std::move(outcome)};
 }
 
+/// Runs of plain short records, which the reader converts many at a time,
+/// broken now and then by a record or line of another kind at a different
+/// place each time, so that every kind meets every place of the 64-byte
+/// steps the runs are read in.
+FileCase MixedRuns() {
+    struct Piece {
+        const char* bytes;
+        std::int32_t value;
+    };
+    const std::vector<Piece> others = {
+        {"12345678\n", 12345678},
+        {"1234567\r\n", 1234567},
+        {"1\r2\n", 12},
+        {"\n\n3\n", 3},
+        {"  \t4\r\n", 4},
+        {"-5\n", -5},
+        {"+6\n", 6},
+        {"0x1F\n", 31},
+        {"$A\n", 10},
+        {"999999999\n", 999999999},
+        {"0000000007\n", 7},
+        {"8\r\r\n", 8},
+    };
+    FileCase row{"MixedRuns", "", Values{}};
+    auto& values = std::get<Values>(row.outcome);
+    for (int round = 0; round < 70; ++round) {
+        for (int i = 0; i < round % 23; ++i) {
+            const std::int32_t value = (round * 7919 + i * 104729) % 10000000;
+            row.bytes += std::to_string(value) + (i % 5 == 0 ? "\r\n" : "\n");
+            values.push_back(value);
+        }
+        const Piece& other = others[static_cast<std::size_t>(round) % others.size()];
+        row.bytes += other.bytes;
+        values.push_back(other.value);
+    }
+    return row;
+}
+
 TEST(ReadValueFile, LoadsRecordsByTheFileRules) {
     constexpr std::size_t block = TextFile::DefaultBufferSize;
     const std::vector<FileCase> rows = {
@@ -69,6 +107,7 @@ TEST(ReadValueFile, LoadsRecordsByTheFileRules) {
         {"FirstLineOfNulsOnlyIsItsRecord", std::string(3, '\0') + "\n2\n",
          Quoting(std::string(3, '\0'))},
         {"SpacesThenDigits", "1\n" + std::string(65536, ' ') + "23\n", Values{1, 23}},
+        MixedRuns(),
         {"SevenAndEightDigits", "1234567\n12345678\r\n99999999\n",
          Values{1234567, 12345678, 99999999}},
         {"OneNumberPerLine", "5\n7\n6\n", Values{5, 7, 6}},
