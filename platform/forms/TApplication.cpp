@@ -5,6 +5,7 @@
 
 #include <QFileInfo>
 #include <QMessageBox>
+#include <new>
 #include <string_view>
 
 TApplication* Application = nullptr;
@@ -43,10 +44,12 @@ void TApplication::HandleException(QObject* sender, const std::exception& error)
 
 void TApplication::ShowException(const std::exception& error) {
     // Our own errors may carry NUL bytes from a record; what() would stop at
-    // the first of them.
+    // the first of them. A failed allocation says what it means to a user.
     const auto* const own = dynamic_cast<const Exception*>(&error);
-    const std::string_view message =
-        own != nullptr ? std::string_view(own->Message()) : std::string_view(error.what());
+    const std::string_view message = own != nullptr ? std::string_view(own->Message())
+                                     : dynamic_cast<const std::bad_alloc*>(&error) != nullptr
+                                         ? std::string_view("Out of memory")
+                                         : std::string_view(error.what());
     QWidget* const parent = mainForm_ != nullptr && mainForm_->isVisible() ? mainForm_ : nullptr;
     QMessageBox box(QMessageBox::Critical, title_, ErrorBoxText(message), QMessageBox::Ok, parent);
     // A record holding "<b>" must show as those three characters.
