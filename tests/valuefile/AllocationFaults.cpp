@@ -15,8 +15,9 @@ struct Schedule {
     bool active = false;
     bool failed = false;
     int count = 0;
-    int failNth = 0;             // 0: none
-    std::size_t failAtLeast = 0; // 0: none
+    int failNth = 0;           // 0: none
+    std::size_t failLeast = 0; // 0: no failure by size
+    std::size_t failMost = 0;
 };
 
 constinit Schedule schedule{};
@@ -28,8 +29,9 @@ bool ShouldFail(std::size_t size) noexcept {
         return false;
     }
     ++schedule.count;
-    const bool fail = schedule.count == schedule.failNth ||
-                      (schedule.failAtLeast != 0 && size >= schedule.failAtLeast);
+    const bool fail =
+        schedule.count == schedule.failNth ||
+        (schedule.failLeast != 0 && size >= schedule.failLeast && size <= schedule.failMost);
     schedule.failed = fail;
     return fail;
 }
@@ -116,8 +118,9 @@ AllocationFaults& AllocationFaults::FailNth(int nth) {
     return *this;
 }
 
-AllocationFaults& AllocationFaults::FailFirstOfAtLeast(std::size_t bytes) {
-    schedule.failAtLeast = bytes;
+AllocationFaults& AllocationFaults::FailFirstSized(std::size_t least, std::size_t most) {
+    schedule.failLeast = least;
+    schedule.failMost = most;
     return *this;
 }
 

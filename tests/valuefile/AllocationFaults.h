@@ -20,8 +20,8 @@ public:
     /// Makes allocation number `nth` fail.
     AllocationFaults& FailNth(int nth);
 
-    /// Makes the first allocation of at least `bytes` bytes fail.
-    AllocationFaults& FailFirstOfAtLeast(std::size_t bytes);
+    /// Makes the first allocation of `least` to `most` bytes fail.
+    AllocationFaults& FailFirstSized(std::size_t least, std::size_t most = ~std::size_t{0});
 
     /// How many allocations were asked for so far, the failed one included.
     int Count() const;

@@ -96,7 +96,7 @@ TEST(ReadValueFileMemory, FailedListAllocationEndsTheLoad) {
     const std::size_t live = AllocationFaults::LiveBytes();
     {
         AllocationFaults faults;
-        faults.FailFirstOfAtLeast(4'000'000);
+        faults.FailFirstSized(4'000'000);
         EXPECT_THROW(ReadValueFile(), std::bad_alloc);
         EXPECT_TRUE(faults.Failed());
     }
