@@ -166,8 +166,33 @@ std::size_t TextFile::SkipRecords() {
     do {
         records += CountClosedNonBlankLines(pos_, end_, open);
         pos_ = end_;
+        SkipHole();
     } while (Fill());
     return records + (open ? 1U : 0U);
+}
+
+void TextFile::SkipHole() noexcept {
+    // A hole of a sparse file reads as NUL bytes, blanks that neither end a
+    // line nor hold a record: a count may pass over it without reading it.
+    // Where the system cannot tell holes, the next data is where we are.
+    if (endOfData_ || fd_ < 0 || unread_ == Unbounded || unread_ == 0) {
+        return;
+    }
+    const ::off_t here = ::lseek(fd_, 0, SEEK_CUR);
+    if (here < 0) {
+        return;
+    }
+    const ::off_t data = ::lseek(fd_, here, SEEK_DATA);
+    if (data < 0) {
+        // ENXIO: nothing but a hole up to the end of the file.
+        if (errno == ENXIO) {
+            unread_ = 0;
+        }
+        ::lseek(fd_, here, SEEK_SET);
+        return;
+    }
+    const auto skipped = static_cast<std::uint64_t>(data - here);
+    unread_ = skipped < unread_ ? unread_ - skipped : 0;
 }
 
 std::string_view TextFile::ReadLineAcrossBlocks() {

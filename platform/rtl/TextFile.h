@@ -89,7 +89,8 @@ public:
 
     /// Skips every record from here to the end of data and returns how many
     /// there were: as often as `while (!SeekEof()) SkipLine();` would loop,
-    /// found without walking the records one by one.
+    /// found without walking the records one by one, and without reading the
+    /// holes of a sparse file.
     std::size_t SkipRecords();
 
     /// The text ReadLine returned last, as a string of its own: the line
@@ -124,6 +125,8 @@ private:
     /// Reads the next block into the buffer. Returns false at the end of data.
     bool Fill();
     void SkipLineAcrossBlocks();
+    /// Moves past a hole of a sparse file at the read position, if any.
+    void SkipHole() noexcept;
     bool SeekEofAcrossBlocks();
     std::string_view ReadLineAcrossBlocks();
     /// The line from pos_ to `lineEnd`; the next one starts at `next`.

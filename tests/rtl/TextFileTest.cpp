@@ -145,6 +145,39 @@ TEST(TextFile, ReadsNoFurtherThanTheSizeAtOpen) {
     EXPECT_GT(status.SkipRecords(), 5U);
 }
 
+// Holes read as NUL bytes, which are blanks: records around them count and
+// read the same whether the holes are read or passed over.
+TEST(TextFile, HolesOfASparseFileAreBlanks) {
+    const ScratchDirectory directory;
+    const auto writeAt = [](std::uintmax_t offset, const std::string& bytes) {
+        std::fstream out("records", std::ios::binary | std::ios::in | std::ios::out);
+        out.seekp(static_cast<std::streamoff>(offset));
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    };
+    constexpr std::uintmax_t MiB = std::uintmax_t{1} << 20U;
+    ScratchDirectory::WriteFile("records", "1\n");
+    std::filesystem::resize_file("records", 40 * MiB);
+    writeAt(9 * MiB + 5, "2\n");
+    writeAt(20 * MiB - 1, "34");
+    for (const std::size_t bufferSize : {std::size_t{65536}, TextFile::DefaultBufferSize}) {
+        TextFile file("records", bufferSize);
+        ASSERT_TRUE(file.Open());
+        file.SkipLine();
+        EXPECT_EQ(file.SkipRecords(), 2U);
+        ASSERT_TRUE(file.Open());
+        const std::vector<std::string> records = Records(file);
+        ASSERT_EQ(records.size(), 3U);
+        EXPECT_EQ(records[2].size(), 20 * MiB + 1);
+        EXPECT_EQ(records[2].substr(0, 3), "34"s + '\0');
+    }
+    ScratchDirectory::WriteFile("records", "");
+    std::filesystem::resize_file("records", 30 * MiB);
+    TextFile file("records");
+    ASSERT_TRUE(file.Open());
+    file.SkipLine();
+    EXPECT_EQ(file.SkipRecords(), 0U);
+}
+
 TEST(TextFile, TakenLineHasRoomForItsMessage) {
     const ScratchDirectory directory;
     const std::string longLine(5000, 'x');
