@@ -82,21 +82,26 @@ struct ByteKinds {
     std::uint64_t digits = 0;
 };
 
+/// The kinds of the 16 bytes at `p`, in the bits from `shift` up.
+template <unsigned shift> void AddKindsOf16(const char* p, ByteKinds& kinds) noexcept {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + shift));
+    // Signed compares see '0' to '9' as the bytes below ':' and above '/'.
+    const __m128i digit = _mm_and_si128(_mm_cmpgt_epi8(bytes, _mm_set1_epi8('0' - 1)),
+                                        _mm_cmplt_epi8(bytes, _mm_set1_epi8('9' + 1)));
+    const auto bits = [](__m128i mask) {
+        return std::uint64_t{static_cast<std::uint32_t>(_mm_movemask_epi8(mask))} << shift;
+    };
+    kinds.lineFeeds |= bits(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')));
+    kinds.carriageReturns |= bits(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r')));
+    kinds.digits |= bits(digit);
+}
+
 ByteKinds KindsOf64(const char* p) noexcept {
     ByteKinds kinds;
-    for (int part = 0; part < 4; ++part) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * part));
-        // Signed compares see '0' to '9' as the bytes below ':' and above '/'.
-        const __m128i digit = _mm_and_si128(_mm_cmpgt_epi8(bytes, _mm_set1_epi8('0' - 1)),
-                                            _mm_cmplt_epi8(bytes, _mm_set1_epi8('9' + 1)));
-        const auto shift = static_cast<unsigned>(16 * part);
-        const auto bits = [shift](__m128i mask) {
-            return std::uint64_t{static_cast<std::uint32_t>(_mm_movemask_epi8(mask))} << shift;
-        };
-        kinds.lineFeeds |= bits(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')));
-        kinds.carriageReturns |= bits(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r')));
-        kinds.digits |= bits(digit);
-    }
+    AddKindsOf16<0>(p, kinds);
+    AddKindsOf16<16>(p, kinds);
+    AddKindsOf16<32>(p, kinds);
+    AddKindsOf16<48>(p, kinds);
     return kinds;
 }
 #endif
