@@ -4,15 +4,18 @@
 // bytes (no change when MARGIN is "none", for a limit set from outside), clicks
 // in LARGE, lifts the limit again and clicks in LARGE once more. Prints one
 // line,
-//   first=F errors=E kind=K second=S same=M grown=G third=T
+//   first=F errors=E kind=K size=Z second=S same=M grown=G seconds=D third=T
 // F, S and T the points of Series1 after each click, E the errors that reached
 // the application, K "bad_alloc" when the last one was a failed allocation,
-// M 1 when Series1 after the failed click is point for point what it was
-// before, G how many KiB the resident set grew over that click.
+// "convert" for a conversion failure, Z the size of that error's message, M 1
+// when Series1 after the second click is point for point what it was before,
+// G how many KiB the resident set grew over that click, D its seconds.
 
 #include "platform/forms/TApplication.h"
+#include "platform/rtl/EConvertError.h"
 #include "ui/Unit1.h"
 
+#include <chrono>
 #include <cstddef>
 #include <cstdlib>
 #include <exception>
@@ -68,10 +71,15 @@ int main(int argc, char** argv) {
     TApplication application(argc, argv);
     Application->Initialize();
     int errors = 0;
-    bool outOfMemory = false;
-    Application->OnException = [&errors, &outOfMemory](QObject*, const std::exception& error) {
+    std::string kind = "none";
+    std::size_t size = 0;
+    Application->OnException = [&errors, &kind, &size](QObject*, const std::exception& error) {
         ++errors;
-        outOfMemory = dynamic_cast<const std::bad_alloc*>(&error) != nullptr;
+        const auto* const convert = dynamic_cast<const EConvertError*>(&error);
+        kind = dynamic_cast<const std::bad_alloc*>(&error) != nullptr ? "bad_alloc"
+               : convert != nullptr                                   ? "convert"
+                                                                      : "other";
+        size = convert != nullptr ? convert->Message().size() : 0;
     };
 
     TForm1 form;
@@ -91,20 +99,19 @@ int main(int argc, char** argv) {
         }
     }
     const long resident = StatusKiB("VmRSS");
+    const auto started = std::chrono::steady_clock::now();
     form.Button1->click();
+    const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - started;
     const long grown = StatusKiB("VmRSS") - resident;
     const bool same = Points(*form.Series1) == before;
     const int second = form.Series1->Count();
     if (margin != "none") {
         ::setrlimit(RLIMIT_AS, &saved);
     }
-    const int errorsOfSecond = errors;
-    const bool outOfMemoryInSecond = outOfMemory;
+    std::cout << "first=" << before.size() << " errors=" << errors << " kind=" << kind
+              << " size=" << size << " second=" << second << " same=" << (same ? 1 : 0)
+              << " grown=" << grown << " seconds=" << seconds.count() << std::flush;
     form.Button1->click();
-
-    std::cout << "first=" << before.size() << " errors=" << errorsOfSecond
-              << " kind=" << (outOfMemoryInSecond ? "bad_alloc" : "other") << " second=" << second
-              << " same=" << (same ? 1 : 0) << " grown=" << grown
-              << " third=" << form.Series1->Count() << '\n';
+    std::cout << " third=" << form.Series1->Count() << '\n';
     return 0;
 }
