@@ -1,5 +1,6 @@
 #include "valuefile/ReadValueFile.h"
 
+#include "platform/rtl/AvailableMemory.h"
 #include "platform/rtl/StrToInt.h"
 #include "platform/rtl/TextFile.h"
 #include "platform/rtl/WordScan.h"
@@ -169,6 +170,7 @@ Converted ConvertUsualRecords(std::string_view bytes, std::int32_t* out,
 /// A list of `count` zeros. A large one is backed by huge pages where the
 /// system offers them on request: its first touch then costs a fifth.
 std::vector<std::int32_t> ZeroList(std::size_t count) {
+    RequireAvailableMemory(count * sizeof(std::int32_t));
     std::vector<std::int32_t> values;
     values.reserve(count);
     constexpr std::size_t hugePage = std::size_t{2} << 20U;

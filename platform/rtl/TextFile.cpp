@@ -1,5 +1,7 @@
 #include "platform/rtl/TextFile.h"
 
+#include "platform/rtl/AvailableMemory.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstddef>
@@ -222,8 +224,11 @@ void TextFile::AppendToLine(const char* from, const char* to) {
         const std::uint64_t doubled =
             std::max<std::uint64_t>(2 * std::uint64_t{line_.capacity()}, needed);
         const std::uint64_t chosen = most / 2 <= doubled ? most : doubled;
+        const auto capacity =
+            static_cast<std::size_t>(std::min<std::uint64_t>(chosen, std::string().max_size()));
+        RequireAvailableMemory(capacity);
         std::string grown;
-        grown.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(chosen, grown.max_size())));
+        grown.reserve(capacity);
         grown.append(line_);
         line_.swap(grown);
     }
