@@ -128,7 +128,7 @@ inline std::size_t CountClosedNonBlankLines(const char* p, const char* end, bool
     for (; end - p >= chunk; p += chunk) {
         std::uint64_t lineFeeds = 0;
         std::uint64_t blanks = 0;
-        for (int part = 0; part < 4; ++part) {
+        for (std::ptrdiff_t part = 0; part < 4; ++part) {
             const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * part));
             const auto shift = static_cast<unsigned>(16 * part);
             lineFeeds |= word_scan::LineFeedBits(bytes) << shift;

@@ -49,6 +49,7 @@ struct Point {
 
 std::vector<Point> Points(const TLineSeries& series) {
     std::vector<Point> points;
+    points.reserve(static_cast<std::size_t>(series.Count()));
     for (int i = 0; i < series.Count(); ++i) {
         points.push_back({series.XValue(i), series.YValue(i)});
     }

@@ -142,7 +142,7 @@ TEST_F(ClickEnds, FailedAllocationShowsOutOfMemoryAndKeepsTheChart) {
         EXPECT_TRUE(HoldsValues(*form_.Series1, Values{5, 7, 6}));
         // The box itself may leave a few cached bytes behind, never the
         // megabytes of the click.
-        EXPECT_LT(HeapInUse(), heap + 256 * 1024);
+        EXPECT_LT(HeapInUse(), heap + std::size_t{256} * 1024);
     }
     ShowGoodFile();
 }
