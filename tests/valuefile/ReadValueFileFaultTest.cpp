@@ -70,6 +70,17 @@ TEST(ReadValueFileFaults, EachFailureEndsTheLoadOrLeavesZeros) {
         {"FileGrowsBetweenPasses",
          [](auto& f) { f.Before(SystemCall::Open, 2, [] { Replace("4\n5\n6\n7\n8\n"); }); },
          Values{4, 5, 6}},
+        {"ManyMoreRecordsAfterTheCountAreNotStored",
+         [](auto& f) {
+             f.Before(SystemCall::Open, 2, [] {
+                 std::string many;
+                 for (int i = 0; i < 1000; ++i) {
+                     many += std::to_string(40 + i % 50) + "\n";
+                 }
+                 Replace(many);
+             });
+         },
+         Values{40, 41, 42}},
         {"RecordsBeyondTheCountAreNotLookedAt",
          [](auto& f) { f.Before(SystemCall::Open, 2, [] { Replace("4\n5\n6\nbad\n"); }); },
          Values{4, 5, 6}},
