@@ -10,6 +10,24 @@
 
 TApplication* Application = nullptr;
 
+namespace {
+
+// The text an error box shows for `error`.
+std::string_view MessageOf(const std::exception& error) {
+    // Our own errors may carry NUL bytes from a record; what() would stop at
+    // the first of them.
+    if (const auto* const own = dynamic_cast<const Exception*>(&error)) {
+        return own->Message();
+    }
+    // A failed allocation says what it means to a user.
+    if (dynamic_cast<const std::bad_alloc*>(&error) != nullptr) {
+        return "Out of memory";
+    }
+    return error.what();
+}
+
+} // namespace
+
 TApplication::TApplication(int& argc, char** argv)
     : QApplication(argc, argv),
       title_(TitleFromFileName(QFileInfo(applicationFilePath()).fileName())) {
@@ -43,13 +61,7 @@ void TApplication::HandleException(QObject* sender, const std::exception& error)
 }
 
 void TApplication::ShowException(const std::exception& error) {
-    // Our own errors may carry NUL bytes from a record; what() would stop at
-    // the first of them. A failed allocation says what it means to a user.
-    const auto* const own = dynamic_cast<const Exception*>(&error);
-    const std::string_view message = own != nullptr ? std::string_view(own->Message())
-                                     : dynamic_cast<const std::bad_alloc*>(&error) != nullptr
-                                         ? std::string_view("Out of memory")
-                                         : std::string_view(error.what());
+    const std::string_view message = MessageOf(error);
     QWidget* const parent = mainForm_ != nullptr && mainForm_->isVisible() ? mainForm_ : nullptr;
     QMessageBox box(QMessageBox::Critical, title_, ErrorBoxText(message), QMessageBox::Ok, parent);
     // A record holding "<b>" must show as those three characters.
