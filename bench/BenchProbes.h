@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -10,8 +11,12 @@
 #include <string>
 #include <unistd.h>
 
-// Measurements the chart benchmarks share: the cheapest possible read of a
-// value file, and the process's peak memory.
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+// Measurements the chart benchmarks share: the cheapest reads of a value
+// file, by the line and by the block, and the process's peak memory.
 
 /// Reads the file `name` with read(2) in 64 KiB blocks and counts its line
 /// feeds with memchr: the least any reader of the file has to do. Throws
@@ -35,6 +40,56 @@ inline std::size_t BaselineCountLineFeeds(const char* name) {
             ++lineFeeds;
             p = static_cast<const char*>(lf) + 1;
         }
+    }
+    ::close(fd);
+    return lineFeeds;
+}
+
+namespace bench_probes {
+
+/// The LFs of [p, end), counted sixteen bytes at a time.
+inline std::size_t CountLineFeedsInBlock(const char* p, const char* end) {
+    std::size_t lineFeeds = 0;
+#if defined(__SSE2__)
+    const __m128i lineFeed = _mm_set1_epi8('\n');
+    while (end - p >= 16) {
+        // Each byte lane counts up to 255 LFs as -1 steps before the lanes
+        // are summed.
+        __m128i lanes = _mm_setzero_si128();
+        for (int step = 0; step < 255 && end - p >= 16; ++step, p += 16) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            lanes = _mm_sub_epi8(lanes, _mm_cmpeq_epi8(bytes, lineFeed));
+        }
+        const __m128i sums = _mm_sad_epu8(lanes, _mm_setzero_si128());
+        lineFeeds += static_cast<std::size_t>(_mm_cvtsi128_si32(sums)) +
+                     static_cast<std::size_t>(_mm_extract_epi16(sums, 4));
+    }
+#endif
+    for (; p != end; ++p) {
+        lineFeeds += *p == '\n' ? 1U : 0U;
+    }
+    return lineFeeds;
+}
+
+} // namespace bench_probes
+
+/// The same read as BaselineCountLineFeeds, with the LFs counted by vector
+/// compares over each block instead of one memchr per line: the floor set by
+/// the copy out of the page cache.
+inline std::size_t VectorBaselineCountLineFeeds(const char* name) {
+    const int fd = ::open(name, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        throw std::runtime_error("baseline cannot open the file");
+    }
+    constexpr std::size_t blockSize = std::size_t{64} * 1024;
+    const auto block = std::make_unique_for_overwrite<char[]>(blockSize);
+    std::size_t lineFeeds = 0;
+    for (;;) {
+        const ::ssize_t count = ::read(fd, block.get(), blockSize);
+        if (count <= 0) {
+            break;
+        }
+        lineFeeds += bench_probes::CountLineFeedsInBlock(block.get(), block.get() + count);
     }
     ::close(fd);
     return lineFeeds;

@@ -4,7 +4,8 @@
 // clear and appends; paint) as counters. In the same run it times a baseline
 // that only reads the same file with read(2) in 64 KiB blocks and counts its
 // LFs with memchr. The summary prints seconds, MB/s and the ratio of click to
-// baseline, then the time and peak memory growth of the first click with 1e7
+// baseline (and to a second baseline that counts the LFs by vector compares),
+// then the time and peak memory growth of the first click with 1e7
 // records in a fresh child process, so that earlier runs cannot hide either,
 // and the time of the reader alone in such a process.
 //
@@ -74,6 +75,21 @@ void RegisterBenchmarks(const ValueFile& file, TForm1& form) {
                                      const WorkingDirectoryGuard here(file.directory);
                                      for (auto _ : state) {
                                          if (BaselineCountLineFeeds("output.csv") != file.records) {
+                                             state.SkipWithError("wrong record count");
+                                         }
+                                     }
+                                     bytesProcessed(state);
+                                 })
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+    // The same read with the LFs counted by vector compares: the second
+    // baseline, the floor set by the copy out of the page cache.
+    benchmark::RegisterBenchmark(name("VectorBaseline").c_str(),
+                                 [&file, bytesProcessed](benchmark::State& state) {
+                                     const WorkingDirectoryGuard here(file.directory);
+                                     for (auto _ : state) {
+                                         if (VectorBaselineCountLineFeeds("output.csv") !=
+                                             file.records) {
                                              state.SkipWithError("wrong record count");
                                          }
                                      }
@@ -216,8 +232,9 @@ FirstClicks FirstClicksInChildren(const ValueFile& file, const char* option) {
 }
 
 void PrintSummary(const std::vector<ValueFile>& files, const RecordingReporter& reporter) {
-    std::printf("\n%-5s %7s %11s %13s %10s %10s %10s %10s %7s\n", "file", "MB", "baseline s",
-                "baseline MB/s", "click s", "click MB/s", "load s", "paint s", "ratio");
+    std::printf("\n%-5s %7s %11s %13s %10s %10s %10s %10s %7s %9s\n", "file", "MB", "baseline s",
+                "baseline MB/s", "click s", "click MB/s", "load s", "paint s", "ratio",
+                "vs vector");
     for (const ValueFile& file : files) {
         const double megabytes = static_cast<double>(file.bytes) / 1e6;
         const double baseline = reporter.Milliseconds("Baseline/" + file.label) / 1e3;
@@ -226,12 +243,15 @@ void PrintSummary(const std::vector<ValueFile>& files, const RecordingReporter& 
         if (baseline <= 0 || seconds <= 0) {
             continue;
         }
-        std::printf("%-5s %7.1f %11.4f %13.0f %10.4f %10.0f %10.4f %10.4f %6.2fx\n",
+        const double vector = reporter.Milliseconds("VectorBaseline/" + file.label) / 1e3;
+        std::printf("%-5s %7.1f %11.4f %13.0f %10.4f %10.0f %10.4f %10.4f %6.2fx %8.2fx\n",
                     file.label.c_str(), megabytes, baseline, megabytes / baseline, seconds,
                     megabytes / seconds, reporter.Counter(click, "load_ms") / 1e3,
-                    reporter.Counter(click, "paint_ms") / 1e3, seconds / baseline);
+                    reporter.Counter(click, "paint_ms") / 1e3, seconds / baseline,
+                    vector > 0 ? seconds / vector : 0.0);
     }
     std::printf("\nratio: click-to-picture time / baseline time (target <= 6 at 1e7)\n"
+                "vs vector: the same against the read with LFs counted by vector compares\n"
                 "load: Button1Click (read, clear, appends); paint: Chart1 into an image\n");
     const ValueFile& largest = files.back();
     const double baseline = reporter.Milliseconds("Baseline/" + largest.label) / 1e3;
@@ -243,12 +263,16 @@ void PrintSummary(const std::vector<ValueFile>& files, const RecordingReporter& 
     }
     std::printf("\nfirst click in a fresh process, %s records, median of 5 (fastest, slowest):\n",
                 largest.label.c_str());
-    std::printf("  click to picture %.4f s (%.4f, %.4f), %.2fx the baseline\n",
+    const double vector = reporter.Milliseconds("VectorBaseline/" + largest.label) / 1e3;
+    std::printf("  click to picture %.4f s (%.4f, %.4f), %.2fx the baseline, %.2fx the vector "
+                "count\n",
                 clicks.middle.seconds, clicks.fastest, clicks.slowest,
-                clicks.middle.seconds / baseline);
-    std::printf("  of which ReadValueFile alone %.4f s (%.4f, %.4f), %.2fx the baseline\n",
-                reads.middle.seconds, reads.fastest, reads.slowest,
-                reads.middle.seconds / baseline);
+                clicks.middle.seconds / baseline,
+                vector > 0 ? clicks.middle.seconds / vector : 0.0);
+    std::printf("  of which ReadValueFile alone %.4f s (%.4f, %.4f), %.2fx the baseline, %.2fx "
+                "the vector count\n",
+                reads.middle.seconds, reads.fastest, reads.slowest, reads.middle.seconds / baseline,
+                vector > 0 ? reads.middle.seconds / vector : 0.0);
     std::printf("peak memory growth of that click: %.1f MB, %.2f B/record (target <= 32)\n",
                 static_cast<double>(clicks.middle.peakGrowth) / 1e6,
                 static_cast<double>(clicks.middle.peakGrowth) /

@@ -1,12 +1,15 @@
-// Times ReadValueFile on value files of 1e6 and 1e7 records (LF and CR LF)
-// against a baseline that only reads the same file with read(2) in 64 KiB
-// blocks and counts its LFs with memchr. Prints MB/s of each, the ratio of the
-// reader's time to the baseline's, and the reader's peak memory growth per
-// record, measured in a fresh child process.
+// Times ReadValueFile and its counting pass on value files of 1e6 and 1e7
+// records (LF and CR LF) against two baselines that only read the same file
+// with read(2) in 64 KiB blocks: one counts its LFs with one memchr per line,
+// the other with vector compares over each block. Prints the times, the
+// ratios of the reader's and the counting pass's times to the baselines, and
+// the reader's peak memory growth per record, measured in a fresh child
+// process.
 //
 // Usage: bench_valuefile [benchmark options such as --benchmark_filter=...]
 
 #include "bench/BenchProbes.h"
+#include "bench/RecordingReporter.h"
 #include "bench/ValueFileGenerator.h"
 #include "platform/rtl/TextFile.h"
 #include "tests/support/TemporaryDirectory.h"
@@ -23,7 +26,6 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -68,6 +70,9 @@ void RegisterBenchmarks(const ValueFile& file) {
     add("Baseline", [](benchmark::State& state, const ValueFile& f) {
         CheckCount(state, BaselineCountLineFeeds("output.csv"), f.records);
     });
+    add("VectorBaseline", [](benchmark::State& state, const ValueFile& f) {
+        CheckCount(state, VectorBaselineCountLineFeeds("output.csv"), f.records);
+    });
     add("CountingPass", [](benchmark::State& state, const ValueFile& f) {
         CheckCount(state, CountValueRecords(), f.records);
     });
@@ -77,28 +82,6 @@ void RegisterBenchmarks(const ValueFile& file) {
         CheckCount(state, values.size(), f.records);
     });
 }
-
-/// Keeps each run's real time (in milliseconds) by name while printing as usual.
-class RecordingReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
-                milliseconds_[run.run_name.function_name] = run.GetAdjustedRealTime();
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    /// The time of `name`, or 0 when it did not run.
-    double Milliseconds(const std::string& name) const {
-        const auto found = milliseconds_.find(name);
-        return found == milliseconds_.end() ? 0.0 : found->second;
-    }
-
-private:
-    std::map<std::string, double> milliseconds_;
-};
 
 /// The child's part: growth of the peak resident set over one ReadValueFile
 /// in `directory`, in bytes, printed to stdout.
@@ -129,14 +112,16 @@ long PeakGrowthInChild(const ValueFile& file) {
 }
 
 void PrintSummary(const std::vector<ValueFile>& files, const RecordingReporter& reporter) {
-    std::printf("\n%-9s %8s %13s %13s %8s %13s %18s\n", "file", "MB", "baseline MB/s",
-                "reader MB/s", "ratio", "count pass", "peak B/record");
+    std::printf("\n%-9s %7s %9s %9s %9s %9s %9s %9s %9s %9s\n", "file", "MB", "base ms",
+                "vector ms", "count ms", "read ms", "read/base", "read/vec", "count/vec",
+                "peak B/rec");
     for (const ValueFile& file : files) {
         const double megabytes = static_cast<double>(file.bytes) / 1e6;
         const double baseline = reporter.Milliseconds("Baseline/" + file.label);
+        const double vector = reporter.Milliseconds("VectorBaseline/" + file.label);
         const double counting = reporter.Milliseconds("CountingPass/" + file.label);
         const double reader = reporter.Milliseconds("ReadValueFile/" + file.label);
-        if (baseline <= 0 || reader <= 0) {
+        if (baseline <= 0 || vector <= 0 || counting <= 0 || reader <= 0) {
             continue;
         }
         const long growth = PeakGrowthInChild(file);
@@ -145,13 +130,16 @@ void PrintSummary(const std::vector<ValueFile>& files, const RecordingReporter& 
                 ? -1.0
                 : (static_cast<double>(growth) - static_cast<double>(TextFile::DefaultBufferSize)) /
                       static_cast<double>(file.records);
-        std::printf("%-9s %8.1f %13.0f %13.0f %7.2fx %12.2fx %18.2f\n", file.label.c_str(),
-                    megabytes, megabytes / (baseline / 1e3), megabytes / (reader / 1e3),
-                    reader / baseline, counting / baseline, perRecord);
+        std::printf("%-9s %7.1f %9.2f %9.2f %9.2f %9.2f %8.2fx %8.2fx %8.2fx %10.2f\n",
+                    file.label.c_str(), megabytes, baseline, vector, counting, reader,
+                    reader / baseline, reader / vector, counting / vector, perRecord);
     }
-    std::printf("\nratio: ReadValueFile time / baseline time (both passes; target <= 4 at 1e7)\n"
-                "count pass: the counting pass alone / baseline time\n"
-                "peak B/record: peak resident growth of one load beyond one %zu KiB buffer, "
+    std::printf("\nbase: read(2) in 64 KiB blocks and one memchr per line; vector: the same "
+                "read, LFs counted by vector compares\n"
+                "read/base: ReadValueFile (both passes) / base (target <= 1.3 at 1e7)\n"
+                "read/vec: ReadValueFile / vector\n"
+                "count/vec: the counting pass alone / vector (target <= 2)\n"
+                "peak B/rec: peak resident growth of one load beyond one %zu KiB buffer, "
                 "per record (target <= 4)\n",
                 TextFile::DefaultBufferSize / 1024);
 }

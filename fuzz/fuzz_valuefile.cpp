@@ -109,7 +109,8 @@ void WriteValueFile(const std::uint8_t* data, std::size_t size) {
 }
 
 // A tiny block size puts block ends everywhere in the input, where the
-// reader's one large block never would.
+// reader's one large block never would; both ways of skipping records must
+// agree with the model.
 void CheckSmallBlocks(const std::vector<std::string>& records, std::size_t bufferSize) {
     TextFile file("output.csv", bufferSize);
     if (!file.Open()) {
@@ -124,6 +125,13 @@ void CheckSmallBlocks(const std::vector<std::string>& records, std::size_t buffe
     } while (!file.SeekEof());
     if (k != records.size()) {
         Fail("small blocks found fewer records");
+    }
+    if (!file.Open()) {
+        Fail("cannot reopen output.csv");
+    }
+    file.SkipLine();
+    if (1 + file.SkipRecords() != records.size()) {
+        Fail("the record count differs from the records");
     }
     file.Close();
 }
@@ -175,6 +183,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Fail("I/O error on a plain file");
     }
 
-    CheckSmallBlocks(records, 1 + (size == 0 ? 0 : data[0] % 7U));
+    // Blocks of 64 bytes and more put block ends inside the 64-byte steps of
+    // the record count as well.
+    const std::size_t pick = size == 0 ? 0 : data[0];
+    CheckSmallBlocks(records, 1 + pick % 7U);
+    CheckSmallBlocks(records, 60 + pick % 71U);
     return 0;
 }

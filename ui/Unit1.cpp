@@ -3,10 +3,27 @@
 #include "ui/StandardClasses.h"
 #include "valuefile/ReadValueFile.h"
 
+#include <QApplication>
 #include <QString>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
+
+namespace {
+
+// The busy cursor for as long as it lives, however the click ends: a long
+// load pumps no events, so the cursor is its only sign of life.
+class BusyCursor {
+public:
+    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+    BusyCursor(BusyCursor&&) = delete;
+    BusyCursor& operator=(BusyCursor&&) = delete;
+};
+
+} // namespace
 
 TForm1::TForm1(QWidget* parent) : TForm(parent) {
     LoadDescriptionFrom(QStringLiteral(":/ui/Unit1.json"), StandardClasses());
@@ -17,6 +34,7 @@ TForm1::TForm1(const QByteArray& description, QWidget* parent) : TForm(parent) {
 }
 
 void TForm1::Button1Click(QObject* /*Sender*/) {
+    const BusyCursor busy;
     // Read the whole file before touching the chart, so that a bad record
     // leaves the previous picture standing.
     const std::vector<std::int32_t> list = ReadValueFile();

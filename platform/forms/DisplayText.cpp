@@ -41,7 +41,17 @@ std::string ShortenForDisplay(std::string_view text) {
 }
 
 QString ErrorBoxText(std::string_view message) {
-    const std::string shown = ShortenForDisplay(WithFullStop(message));
+    std::string shown;
+    if (message.size() <= longestShown) {
+        shown = ShortenForDisplay(WithFullStop(message));
+    } else {
+        // A message quoting a record of gigabytes is not copied whole: only
+        // the head and the tail it shows are, the tail with its full stop.
+        const std::string tail = WithFullStop(message.substr(message.size() - tailShown));
+        shown.append(message.substr(0, headShown))
+            .append(gap)
+            .append(std::string_view(tail).substr(tail.size() - tailShown));
+    }
     // With the length given, a NUL byte is a character like any other.
     return QString::fromLatin1(shown.data(), static_cast<qsizetype>(shown.size()));
 }

@@ -9,6 +9,7 @@
 #include <QIcon>
 #include <QtGlobal>
 #include <array>
+#include <new>
 #include <string_view>
 
 TApplication* Application = nullptr;
@@ -45,6 +46,20 @@ char** ProgramNameOnly(int argc, char** argv) {
 // The program's icon, when it links one in: the task bar shows it for every
 // window, as the desktop menu shows the same picture for the entry.
 constexpr auto iconResource = ":/application/icon.svg";
+
+// The text an error box shows for `error`.
+std::string_view MessageOf(const std::exception& error) {
+    // Our own errors may carry NUL bytes from a record; what() would stop at
+    // the first of them.
+    if (const auto* const own = dynamic_cast<const Exception*>(&error)) {
+        return own->Message();
+    }
+    // A failed allocation says what it means to a user.
+    if (dynamic_cast<const std::bad_alloc*>(&error) != nullptr) {
+        return "Out of memory";
+    }
+    return error.what();
+}
 
 } // namespace
 
@@ -88,11 +103,7 @@ void TApplication::HandleException(QObject* sender, const std::exception& error)
 }
 
 void TApplication::ShowException(const std::exception& error) {
-    // Our own errors may carry NUL bytes from a record; what() would stop at
-    // the first of them.
-    const auto* const own = dynamic_cast<const Exception*>(&error);
-    const std::string_view message =
-        own != nullptr ? std::string_view(own->Message()) : std::string_view(error.what());
+    const std::string_view message = MessageOf(error);
     QWidget* const parent = mainForm_ != nullptr && mainForm_->isVisible() ? mainForm_ : nullptr;
     ErrorBox box(title_, ErrorBoxText(message), parent);
     box.exec();

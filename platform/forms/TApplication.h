@@ -67,7 +67,8 @@ public:
 
     /// The default error display: a modal box captioned Title(), with the stop
     /// icon, one OK button and the text of ErrorBoxText (for an Exception its
-    /// whole Message(), else what()). Returns when the user closes it.
+    /// whole Message(), for std::bad_alloc "Out of memory", else what()).
+    /// Returns when the user closes it.
     void ShowException(const std::exception& error);
 
     /// Replaces the default display when set; tests capture errors with it.

@@ -1,13 +1,18 @@
 #include "platform/rtl/StrToInt.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace {
 
 constexpr int NotAHexDigit = -1;
+constexpr std::string_view MessageTail = "' is not a valid integer value";
+// What a message adds to the text it quotes.
+constexpr std::size_t MessageRoom = 1 + MessageTail.size();
 
 int HexDigitValue(char c) noexcept {
     if (c >= '0' && c <= '9') {
@@ -106,17 +111,17 @@ std::optional<std::int32_t> TryStrToInt(std::string_view text) noexcept {
 std::int32_t str_to_int_detail::StrToIntAnyText(std::string_view text) {
     std::int32_t value = 0;
     if (!Parse(text, value)) {
-        throw EConvertError(InvalidIntegerMessage(text));
+        std::string quoted;
+        quoted.reserve(text.size() + MessageRoom);
+        quoted.assign(text);
+        throw EConvertError(InvalidIntegerMessage(std::move(quoted)));
     }
     return value;
 }
 
-std::string InvalidIntegerMessage(std::string_view text) {
-    constexpr std::string_view tail = "' is not a valid integer value";
-    std::string message;
-    message.reserve(1 + text.size() + tail.size());
-    message += '\'';
-    message += text;
-    message += tail;
-    return message;
+std::string InvalidIntegerMessage(std::string text) {
+    text.reserve(text.size() + MessageRoom);
+    text.insert(text.begin(), '\'');
+    text.append(MessageTail);
+    return text;
 }

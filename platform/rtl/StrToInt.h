@@ -47,6 +47,7 @@ inline std::int32_t StrToInt(std::string_view text) {
     return str_to_int_detail::StrToIntAnyText(text);
 }
 
-/// "'<text>' is not a valid integer value", with `text` copied byte for byte
-/// (NUL bytes and all).
-std::string InvalidIntegerMessage(std::string_view text);
+/// "'<text>' is not a valid integer value", with `text` byte for byte (NUL
+/// bytes and all). Made in the storage of `text` when it has room for the
+/// other 31 bytes, so that a record of any size is held once, not twice.
+std::string InvalidIntegerMessage(std::string text);

@@ -4,6 +4,7 @@
 #include "platform/rtl/WordScan.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -16,10 +17,13 @@
 ///  - the data ends at the end of the file or at its first byte 26 (Ctrl-Z),
 ///    whichever comes first; nothing from a byte 26 on is read;
 ///  - the blank bytes are 0 to 32.
-/// Lines of any length are read whole. After a successful Open, a failure of
-/// the system to read or close raises EInOutError with InOutErrorCode(errno); a
-/// read interrupted by a signal is repeated. Reading from a file that is not
-/// open raises EInOutError with code 103.
+/// Lines of any length are read whole. A file that reports a size at Open is
+/// read up to that size and no further, so that what a writer appends while
+/// it is open is not read; one that reports size 0 (as those under /proc do)
+/// is read to its end. After a successful Open, a failure of the system to
+/// read or close raises EInOutError with InOutErrorCode(errno); a read
+/// interrupted by a signal is repeated. Reading from a file that is not open
+/// raises EInOutError with code 103.
 class TextFile {
 public:
     static constexpr std::size_t DefaultBufferSize = std::size_t{1} << 20U;
@@ -83,6 +87,27 @@ public:
         SkipLineAcrossBlocks();
     }
 
+    /// Skips every record from here to the end of data and returns how many
+    /// there were: as often as `while (!SeekEof()) SkipLine();` would loop,
+    /// found without walking the records one by one, and without reading the
+    /// holes of a sparse file.
+    std::size_t SkipRecords();
+
+    /// The text ReadLine returned last, as a string of its own: the line
+    /// gathered across blocks is handed over without a copy, and then has
+    /// room for a few dozen more bytes without growing.
+    std::string TakeLine();
+
+    /// The unread bytes of the current block, up to the end of data; at least
+    /// WordScanPadding readable bytes follow it. Empty when the block is used up
+    /// (which says nothing about the end of data).
+    std::string_view Buffered() const noexcept {
+        return {pos_, static_cast<std::size_t>(end_ - pos_)};
+    }
+
+    /// Moves past the first `count` bytes of Buffered().
+    void Skip(std::size_t count) noexcept { pos_ += count; }
+
     /// Skips blank bytes; returns whether the end of data has been reached.
     bool SeekEof() {
         while (pos_ != end_ && static_cast<unsigned char>(*pos_) <= ' ') {
@@ -100,14 +125,20 @@ private:
     /// Reads the next block into the buffer. Returns false at the end of data.
     bool Fill();
     void SkipLineAcrossBlocks();
+    /// Moves past a hole of a sparse file at the read position, if any.
+    void SkipHole() noexcept;
     bool SeekEofAcrossBlocks();
     std::string_view ReadLineAcrossBlocks();
     /// The line from pos_ to `lineEnd`; the next one starts at `next`.
     std::string_view TakeLine(const char* lineEnd, const char* next) {
         const std::string_view line(pos_, static_cast<std::size_t>(lineEnd - pos_));
         pos_ = next;
+        last_ = line;
         return line;
     }
+    /// Appends [from, to) to line_, CRs left out, growing it no further than
+    /// the rest of the file can fill.
+    void AppendToLine(const char* from, const char* to);
     void Release() noexcept;
 
     std::string fileName_;
@@ -116,7 +147,9 @@ private:
     const char* pos_ = nullptr;      // next unread byte of the block
     const char* end_ = nullptr;      // end of the block's data, before any byte 26
     bool endOfData_ = false;         // no block follows the current one
+    std::uint64_t unread_ = 0;       // bytes the pass may still read from the file
     int fd_ = -1;
     int openResult_ = -1;
-    std::string line_; // a line that is not one piece of the buffer
+    std::string line_;      // a line that is not one piece of the buffer
+    std::string_view last_; // what ReadLine returned last
 };

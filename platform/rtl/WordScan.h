@@ -6,6 +6,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 // Byte searches that look at eight bytes at a time, for the short lines of a
 // value file, where a call of memchr costs more than the search itself. Each
 // reads the eight bytes from `p` even when `end` comes sooner, so the caller
@@ -66,4 +70,81 @@ inline const char* FindLineFeedInWord(const char* p, const char* end) noexcept {
         const auto count = std::min(WordScanPadding, static_cast<std::size_t>(end - p));
         return static_cast<const char*>(std::memchr(p, '\n', count));
     }
+}
+
+namespace word_scan {
+
+/// std::popcount without the call to the library that it becomes where the
+/// processor's own instruction is not sure to be there.
+constexpr std::size_t PopCount(std::uint64_t bits) noexcept {
+    bits -= (bits >> 1U) & 0x5555555555555555U;
+    bits = (bits & 0x3333333333333333U) + ((bits >> 2U) & 0x3333333333333333U);
+    bits = (bits + (bits >> 4U)) & 0x0F0F0F0F0F0F0F0FU;
+    return static_cast<std::size_t>((bits * Ones) >> 56U);
+}
+
+/// How many of the LFs in the 64 bytes whose LF bits are `lineFeeds` and whose
+/// bits for bytes above 32 are `nonBlank` end a line that holds such a byte.
+/// `open` tells on entry whether the line open before the first byte already
+/// holds one, and on return whether the line open after the last byte does.
+inline std::size_t CountClosedNonBlankLines(std::uint64_t lineFeeds, std::uint64_t nonBlank,
+                                            bool& open) noexcept {
+    // Adding a byte's bit to the complement of the LF bits sends a carry up
+    // through every byte that is not an LF, and the first LF above takes it:
+    // an LF's bit in the sum is set exactly when a byte above 32 (or the open
+    // line coming in) lies between it and the LF before it.
+    const std::uint64_t notLineFeeds = ~lineFeeds;
+    const std::uint64_t partial = notLineFeeds + nonBlank;
+    const bool carryOfPartial = partial < notLineFeeds;
+    const std::uint64_t sum = partial + (open ? 1U : 0U);
+    const bool carryOfSum = sum < partial;
+    open = carryOfPartial || carryOfSum;
+    return PopCount(sum & lineFeeds);
+}
+
+#if defined(__SSE2__)
+/// One bit per byte of `bytes`, lowest first: the LFs, and the blanks.
+inline std::uint64_t LineFeedBits(__m128i bytes) noexcept {
+    return static_cast<std::uint32_t>(
+        _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n'))));
+}
+inline std::uint64_t BlankBits(__m128i bytes) noexcept {
+    // min(byte, 32) == byte exactly for the blanks 0 to 32, compared unsigned.
+    return static_cast<std::uint32_t>(
+        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(bytes, _mm_set1_epi8(' ')), bytes)));
+}
+#endif
+
+} // namespace word_scan
+
+/// How many lines ending at an LF in [p, end) hold a byte above 32, the line
+/// open at `p` counting as holding one when `open` is set on entry. On return
+/// `open` tells whether the line left open at `end` (after the last LF) holds
+/// one. Reads only [p, end).
+inline std::size_t CountClosedNonBlankLines(const char* p, const char* end, bool& open) noexcept {
+    std::size_t lines = 0;
+#if defined(__SSE2__)
+    constexpr std::ptrdiff_t chunk = 64;
+    for (; end - p >= chunk; p += chunk) {
+        std::uint64_t lineFeeds = 0;
+        std::uint64_t blanks = 0;
+        for (std::ptrdiff_t part = 0; part < 4; ++part) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * part));
+            const auto shift = static_cast<unsigned>(16 * part);
+            lineFeeds |= word_scan::LineFeedBits(bytes) << shift;
+            blanks |= word_scan::BlankBits(bytes) << shift;
+        }
+        lines += word_scan::CountClosedNonBlankLines(lineFeeds, ~blanks, open);
+    }
+#endif
+    for (; p != end; ++p) {
+        const auto byte = static_cast<unsigned char>(*p);
+        if (byte == '\n') {
+            lines += open ? 1U : 0U;
+            open = false;
+        } else if (byte > ' ') {
+            open = true;
+        }
+    }
+    return lines;
 }

@@ -19,8 +19,10 @@
 #include <QTextLine>
 #include <QTimer>
 #include <QWindow>
+#include <exception>
 #include <functional>
 #include <gtest/gtest.h>
+#include <new>
 #include <stdexcept>
 #include <string>
 
@@ -84,14 +86,20 @@ TEST_F(ApplicationTest, DefaultDisplayIsAModalStopBoxWithOneOkButton) {
     const std::string megabytes(3'000'000, '7');
     const struct {
         const char* name;
-        std::string message;
+        std::exception_ptr error;
         QString shown;
     } rows[] = {
-        {"MarkupAndNulShownAsBytes", "'<b>1\0\xE9</b>' is not a valid integer value"s,
+        {"MarkupAndNulShownAsBytes",
+         std::make_exception_ptr(Exception("'<b>1\0\xE9</b>' is not a valid integer value"s)),
          Latin1("'<b>1\0\xE9</b>' is not a valid integer value."s)},
-        {"RecordOfMegabytesShortened", "'" + megabytes + "' is not a valid integer value",
+        {"RecordOfMegabytesShortened",
+         std::make_exception_ptr(Exception("'" + megabytes + "' is not a valid integer value")),
          QString(1, QLatin1Char('\'')) + QString(799, QLatin1Char('7')) + " ... " +
              QString(69, QLatin1Char('7')) + "' is not a valid integer value."},
+        {"FailedAllocationIsOutOfMemory", std::make_exception_ptr(std::bad_alloc()),
+         "Out of memory."},
+        {"OtherStandardErrorShowsWhat", std::make_exception_ptr(std::runtime_error("disk gone")),
+         "disk gone."},
     };
     Application->OnException = nullptr;
     for (const auto& row : rows) {
@@ -123,7 +131,11 @@ TEST_F(ApplicationTest, DefaultDisplayIsAModalStopBoxWithOneOkButton) {
         });
         poll.start();
 
-        Application->HandleException(nullptr, Exception(row.message));
+        try {
+            std::rethrow_exception(row.error);
+        } catch (const std::exception& error) {
+            Application->HandleException(nullptr, error);
+        }
         ASSERT_TRUE(found);
         EXPECT_EQ(caption, "forms_tests");
         EXPECT_EQ(caption, Application->Title());

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/socket.h>
@@ -45,11 +46,18 @@ struct Layout {
 };
 
 // Buffer sizes that put block ends inside a CR LF pair, right before a Ctrl-Z,
-// inside blank runs and inside long lines; the last one holds every file whole.
-constexpr std::size_t BufferSizes[] = {1, 2, 3, 5, 8, 4096};
+// inside blank runs and inside long lines, and on either side of the 64-byte
+// steps the record count takes; the last one holds every file whole.
+constexpr std::size_t BufferSizes[] = {1, 2, 3, 5, 8, 63, 64, 65, 130, 4096};
 
 TEST(TextFile, SplitsRecordsTheSameForEveryBlockSize) {
     const std::string longLine(10000, '7');
+    std::string sixtyRecords;
+    std::vector<std::string> sixtyNumbers;
+    for (int i = 0; i < 60; ++i) {
+        sixtyNumbers.push_back(std::to_string(i * 7));
+        sixtyRecords += sixtyNumbers.back() + (i % 3 == 0 ? "\r\n" : "\n \t\n");
+    }
     const std::vector<Layout> rows = {
         {"EmptyFileHasOneEmptyRecord", "", {""}},
         {"OnlyBlanksAreOneRecord", " \t\r\n \n", {" \t"}},
@@ -90,6 +98,17 @@ TEST(TextFile, SplitsRecordsTheSameForEveryBlockSize) {
          {"\xef\xbb\xbf"
           "1"}},
         {"LongLineReadWhole", longLine + "\r\n" + longLine, {longLine, longLine}},
+        {"LineOfNulsOnlyIsBlank", "1\n"s + std::string(200, '\0') + "\n2\n", {"1", "2"}},
+        {"ManySpacesThenDigits", "1\n" + std::string(65536, ' ') + "23\n", {"1", "23"}},
+        {"CtrlZAfterManyRecords",
+         sixtyRecords + "\x1a"
+                        "9\n",
+         sixtyNumbers},
+        {"CtrlZInsideALongBlankRun",
+         "1\n" + std::string(150, ' ') +
+             "\x1a"
+             "9\n",
+         {"1"}},
         {"ShortLastBlockAfterALineEnd", "0123456\n89", {"0123456", "89"}},
     };
     const TemporaryWorkingDirectory directory;
@@ -102,9 +121,80 @@ TEST(TextFile, SplitsRecordsTheSameForEveryBlockSize) {
             EXPECT_EQ(Records(file), row.records);
             ASSERT_TRUE(file.Open()) << "reopening starts again at the first byte";
             EXPECT_EQ(CountRecords(file), row.records.size());
+            ASSERT_TRUE(file.Open());
+            file.SkipLine();
+            EXPECT_EQ(1 + file.SkipRecords(), row.records.size());
+            EXPECT_TRUE(file.SeekEof());
             file.Close();
         }
     }
+}
+
+// The size a regular file reports at Open bounds the pass; a file that
+// reports none is read to its end.
+TEST(TextFile, ReadsNoFurtherThanTheSizeAtOpen) {
+    const TemporaryWorkingDirectory directory;
+    WriteFile("records", "1\n2");
+    TextFile file("records", 1);
+    ASSERT_TRUE(file.Open());
+    std::ofstream("records", std::ios::binary | std::ios::app) << "3\n4\n";
+    EXPECT_EQ(Records(file), (std::vector<std::string>{"1", "2"}));
+
+    TextFile status("/proc/self/status");
+    ASSERT_TRUE(status.Open());
+    EXPECT_TRUE(status.ReadLine().starts_with("Name:"));
+    EXPECT_GT(status.SkipRecords(), 5U);
+}
+
+// Holes read as NUL bytes, which are blanks: records around them count and
+// read the same whether the holes are read or passed over.
+TEST(TextFile, HolesOfASparseFileAreBlanks) {
+    const TemporaryWorkingDirectory directory;
+    const auto writeAt = [](std::uintmax_t offset, const std::string& bytes) {
+        std::fstream out("records", std::ios::binary | std::ios::in | std::ios::out);
+        out.seekp(static_cast<std::streamoff>(offset));
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    };
+    constexpr std::uintmax_t MiB = std::uintmax_t{1} << 20U;
+    WriteFile("records", "1\n");
+    std::filesystem::resize_file("records", 40 * MiB);
+    writeAt(9 * MiB + 5, "2\n");
+    writeAt(20 * MiB - 1, "34");
+    for (const std::size_t bufferSize : {std::size_t{65536}, TextFile::DefaultBufferSize}) {
+        TextFile file("records", bufferSize);
+        ASSERT_TRUE(file.Open());
+        file.SkipLine();
+        EXPECT_EQ(file.SkipRecords(), 2U);
+        ASSERT_TRUE(file.Open());
+        const std::vector<std::string> records = Records(file);
+        ASSERT_EQ(records.size(), 3U);
+        EXPECT_EQ(records[2].size(), 20 * MiB + 1);
+        EXPECT_EQ(records[2].substr(0, 3), "34"s + '\0');
+    }
+    WriteFile("records", "");
+    std::filesystem::resize_file("records", 30 * MiB);
+    TextFile file("records");
+    ASSERT_TRUE(file.Open());
+    file.SkipLine();
+    EXPECT_EQ(file.SkipRecords(), 0U);
+}
+
+TEST(TextFile, TakenLineHasRoomForItsMessage) {
+    const TemporaryWorkingDirectory directory;
+    const std::string longLine(5000, 'x');
+    WriteFile("records", "12\n" + longLine + "\n");
+    TextFile file("records", 1000);
+    ASSERT_TRUE(file.Open());
+    EXPECT_EQ(file.ReadLine(), "12");
+    EXPECT_EQ(file.TakeLine(), "12");
+    EXPECT_FALSE(file.SeekEof());
+    EXPECT_EQ(file.ReadLine(), longLine);
+    std::string taken = file.TakeLine();
+    EXPECT_EQ(taken, longLine);
+    const char* const storage = taken.data();
+    taken.insert(taken.begin(), '\'');
+    taken.append("' is not a valid integer value");
+    EXPECT_EQ(taken.data(), storage);
 }
 
 TEST(TextFile, StaysAtTheEndOfData) {

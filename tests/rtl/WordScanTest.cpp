@@ -3,7 +3,9 @@
 #include <array>
 #include <cstddef>
 #include <gtest/gtest.h>
+#include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -38,6 +40,49 @@ TEST(WordScan, ReportsTheLowestOfSeveralMatches) {
     EXPECT_EQ(FindCrOrBelow(bytes.data(), bytes.data() + 6), bytes.data() + 2);
     EXPECT_EQ(FindLineFeedInWord(bytes.data(), bytes.data() + 6), bytes.data() + 3);
     EXPECT_EQ(FindLineFeedInWord(bytes.data(), bytes.data() + 3), nullptr);
+}
+
+// The line count against a byte-by-byte model, on bytes that sit right at the
+// borders (LF, space, the blanks 0 and 32, and 33, 127, 128 and 255 above
+// them), for every length and start within a few 64-byte steps, with the open
+// line coming in either way.
+TEST(WordScan, CountsTheLinesThatHoldANonBlankByte) {
+    constexpr std::array<unsigned char, 9> alphabet = {'\n', '\n', ' ', 0, 32, 33, 127, 128, 255};
+    std::mt19937 random(11);
+    std::vector<char> bytes(300);
+    for (int round = 0; round < 40; ++round) {
+        for (char& byte : bytes) {
+            // Runs of blanks now and then, so that whole words hold no LF.
+            byte = static_cast<char>(round % 4 == 0 ? ' ' : alphabet[random() % alphabet.size()]);
+            if (random() % 23 == 0) {
+                byte = '\n';
+            }
+        }
+        for (std::size_t start = 0; start < 16; ++start) {
+            for (std::size_t length = 0; start + length <= bytes.size();
+                 length += 1 + length / 40) {
+                for (const bool openBefore : {false, true}) {
+                    bool modelOpen = openBefore;
+                    std::size_t modelLines = 0;
+                    for (std::size_t i = start; i < start + length; ++i) {
+                        const auto byte = static_cast<unsigned char>(bytes[i]);
+                        if (byte == '\n') {
+                            modelLines += modelOpen ? 1U : 0U;
+                            modelOpen = false;
+                        } else if (byte > ' ') {
+                            modelOpen = true;
+                        }
+                    }
+                    bool open = openBefore;
+                    const char* const begin = bytes.data() + start;
+                    SCOPED_TRACE("round " + std::to_string(round) + ", bytes " +
+                                 std::to_string(start) + " to " + std::to_string(start + length));
+                    EXPECT_EQ(CountClosedNonBlankLines(begin, begin + length, open), modelLines);
+                    EXPECT_EQ(open, modelOpen);
+                }
+            }
+        }
+    }
 }
 
 } // namespace

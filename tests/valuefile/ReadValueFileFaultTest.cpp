@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
@@ -25,9 +26,9 @@ struct IoFailure {
 };
 using Outcome = std::variant<Values, IoFailure>;
 
-// On this file each pass reads twice: the block with the data, then the empty
-// read that shows the end. So reads 1 and 2 belong to the counting pass and
-// reads 3 and 4 to the converting pass, unless a retried read shifts them.
+// A pass reads no further than the size the file had at its open, so on this
+// file each pass reads once: read 1 belongs to the counting pass and read 2 to
+// the converting pass, unless a retried read shifts them.
 constexpr const char* ThreeRecords = "1\n2\n3\n";
 
 struct FaultCase {
@@ -44,13 +45,9 @@ TEST(ReadValueFileFaults, EachFailureEndsTheLoadOrLeavesZeros) {
     const IoFailure deviceError{1117, "I/O error 1117"};
     const std::vector<FaultCase> rows = {
         {"ReadFailsInCountingPass", [](auto& f) { f.Fail(SystemCall::Read, 1, EIO); }, deviceError},
-        {"ReadFailsAtEndOfCountingPass", [](auto& f) { f.Fail(SystemCall::Read, 2, EIO); },
+        {"ReadFailsInConvertingPass", [](auto& f) { f.Fail(SystemCall::Read, 2, EIO); },
          deviceError},
-        {"ReadFailsInConvertingPass", [](auto& f) { f.Fail(SystemCall::Read, 3, EIO); },
-         deviceError},
-        {"ReadFailsAtEndOfConvertingPass", [](auto& f) { f.Fail(SystemCall::Read, 4, EIO); },
-         deviceError},
-        {"ReadFailureKeepsItsErrno", [](auto& f) { f.Fail(SystemCall::Read, 3, EACCES); },
+        {"ReadFailureKeepsItsErrno", [](auto& f) { f.Fail(SystemCall::Read, 2, EACCES); },
          IoFailure{5, "File access denied"}},
         {"CloseFailsAfterCountingPass", [](auto& f) { f.Fail(SystemCall::Close, 1, EIO); },
          deviceError},
@@ -59,7 +56,7 @@ TEST(ReadValueFileFaults, EachFailureEndsTheLoadOrLeavesZeros) {
         {"InterruptedReadsAreRepeated",
          [](auto& f) {
              f.Fail(SystemCall::Read, 1, EINTR).Fail(SystemCall::Read, 2, EINTR);
-             f.Fail(SystemCall::Read, 5, EINTR).Fail(SystemCall::Read, 7, EINTR);
+             f.Fail(SystemCall::Read, 4, EINTR);
          },
          Values{1, 2, 3}},
         {"FirstOpenFails", [](auto& f) { f.Fail(SystemCall::Open, 1, EACCES); }, Values{}},
@@ -74,6 +71,17 @@ TEST(ReadValueFileFaults, EachFailureEndsTheLoadOrLeavesZeros) {
         {"FileGrowsBetweenPasses",
          [](auto& f) { f.Before(SystemCall::Open, 2, [] { Replace("4\n5\n6\n7\n8\n"); }); },
          Values{4, 5, 6}},
+        {"ManyMoreRecordsAfterTheCountAreNotStored",
+         [](auto& f) {
+             f.Before(SystemCall::Open, 2, [] {
+                 std::string many;
+                 for (int i = 0; i < 1000; ++i) {
+                     many += std::to_string(40 + i % 50) + "\n";
+                 }
+                 Replace(many);
+             });
+         },
+         Values{40, 41, 42}},
         {"RecordsBeyondTheCountAreNotLookedAt",
          [](auto& f) { f.Before(SystemCall::Open, 2, [] { Replace("4\n5\n6\nbad\n"); }); },
          Values{4, 5, 6}},
@@ -99,6 +107,26 @@ TEST(ReadValueFileFaults, EachFailureEndsTheLoadOrLeavesZeros) {
         }
         EXPECT_EQ(CountOpenDescriptors(), descriptors);
     }
+}
+
+// A writer appending a megabyte before every read, faster than any reader:
+// each pass still ends, after the bytes the file held when it opened.
+TEST(ReadValueFileFaults, FileGrowingWhileReadIsReadAsItWasAtOpen) {
+    const TemporaryWorkingDirectory directory;
+    Replace(ThreeRecords);
+    std::string megabyte;
+    for (int i = 0; i < (1 << 19); ++i) {
+        megabyte += "9\n";
+    }
+    SystemCallFaults faults;
+    constexpr int Appends = 64;
+    for (int read = 1; read <= Appends; ++read) {
+        faults.Before(SystemCall::Read, read, [&megabyte] {
+            std::ofstream("output.csv", std::ios::binary | std::ios::app) << megabyte;
+        });
+    }
+    EXPECT_EQ(ReadValueFile(), (Values{1, 2, 3}));
+    EXPECT_EQ(faults.Count(SystemCall::Read), 2);
 }
 
 TEST(ReadValueFileFaults, ConversionFailureClosesTheFile) {

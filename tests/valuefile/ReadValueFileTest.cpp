@@ -1,13 +1,16 @@
 #include "valuefile/ReadValueFile.h"
 
+#include "platform/rtl/TextFile.h"
 #include "tests/rtl/OpenDescriptors.h"
 #include "tests/support/ExpectThrowMessage.h"
 #include "tests/support/TemporaryWorkingDirectory.h"
 #include "tests/support/WriteFile.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <gtest/gtest.h>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -33,8 +36,81 @@ struct FileCase {
     Outcome outcome;
 };
 
+/// Records "5" up to `bytes` bytes, then `tail` and its values: what follows
+/// the filler then meets the end of the reader's first block at byte `bytes`.
+FileCase AtBlockEnd(std::string name, std::size_t bytes, const std::string& tail, Outcome outcome) {
+    std::string filler;
+    for (std::size_t i = 0; i < bytes / 2; ++i) {
+        filler += "5\n";
+    }
+    if (auto* values = std::get_if<Values>(&outcome)) {
+        values->insert(values->begin(), bytes / 2, 5);
+    }
+    return {std::move(name), filler + tail, std::move(outcome)};
+}
+
+/// Runs of plain short records, which the reader converts many at a time,
+/// broken now and then by a record or line of another kind at a different
+/// place each time, so that every kind meets every place of the 64-byte
+/// steps the runs are read in.
+FileCase MixedRuns() {
+    struct Piece {
+        const char* bytes;
+        std::int32_t value;
+    };
+    const std::vector<Piece> others = {
+        {"12345678\n", 12345678},
+        {"1234567\r\n", 1234567},
+        {"1\r2\n", 12},
+        {"\n\n3\n", 3},
+        {"  \t4\r\n", 4},
+        {"-5\n", -5},
+        {"+6\n", 6},
+        {"0x1F\n", 31},
+        {"$A\n", 10},
+        {"999999999\n", 999999999},
+        {"0000000007\n", 7},
+        {"8\r\r\n", 8},
+    };
+    FileCase row{"MixedRuns", "", Values{}};
+    auto& values = std::get<Values>(row.outcome);
+    for (int round = 0; round < 70; ++round) {
+        for (int i = 0; i < round % 23; ++i) {
+            const std::int32_t value = (round * 7919 + i * 104729) % 10000000;
+            row.bytes += std::to_string(value) + (i % 5 == 0 ? "\r\n" : "\n");
+            values.push_back(value);
+        }
+        const Piece& other = others[static_cast<std::size_t>(round) % others.size()];
+        row.bytes += other.bytes;
+        values.push_back(other.value);
+    }
+    return row;
+}
+
 TEST(ReadValueFile, LoadsRecordsByTheFileRules) {
+    constexpr std::size_t block = TextFile::DefaultBufferSize;
     const std::vector<FileCase> rows = {
+        AtBlockEnd("RecordSplitAcrossBlocks", block - 2, "12345\n6\n", Values{12345, 6}),
+        AtBlockEnd("BadRecordSplitAcrossBlocks", block - 2, "123x5\n6\n", Quoting("123x5")),
+        AtBlockEnd("CrLfSplitAcrossBlocks", block - 4, "123\r\n6\n", Values{123, 6}),
+        AtBlockEnd("BlankRunAcrossBlocks", block - 2, "  \n\t\n\r\n 7", Values{7}),
+        AtBlockEnd("CtrlZInALaterBlock", block + 64,
+                   "\x1a"
+                   "8\nbad\n",
+                   Values{}),
+        {"CtrlZAfterSixtyFourBytesOfRecords",
+         "11\n22\n33\n44\n55\n66\n77\n88\n99\n10\n11\n12\n13\n14\n15\n16\n17\n18\n19\n20\n21\n22\n"
+         "\x1a"
+         "bad\n",
+         Values{11, 22, 33, 44, 55, 66, 77, 88, 99, 10, 11,
+                12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22}},
+        {"LineOfNulsOnlyIsBlank", "1\n"s + std::string(100, '\0') + "\n2\n", Values{1, 2}},
+        {"FirstLineOfNulsOnlyIsItsRecord", std::string(3, '\0') + "\n2\n",
+         Quoting(std::string(3, '\0'))},
+        {"SpacesThenDigits", "1\n" + std::string(65536, ' ') + "23\n", Values{1, 23}},
+        MixedRuns(),
+        {"SevenAndEightDigits", "1234567\n12345678\r\n99999999\n",
+         Values{1234567, 12345678, 99999999}},
         {"OneNumberPerLine", "5\n7\n6\n", Values{5, 7, 6}},
         {"EmptyFileIsOneEmptyRecord", "", Quoting("")},
         {"FirstLineEmpty", "\n1\n2\n", Quoting("")},
