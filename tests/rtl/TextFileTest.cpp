@@ -191,10 +191,11 @@ TEST(TextFile, TakenLineHasRoomForItsMessage) {
     EXPECT_EQ(file.ReadLine(), longLine);
     std::string taken = file.TakeLine();
     EXPECT_EQ(taken, longLine);
-    const char* const storage = taken.data();
+    // The message is built in the line's own storage: no second copy.
+    const std::size_t room = taken.capacity();
     taken.insert(taken.begin(), '\'');
     taken.append("' is not a valid integer value");
-    EXPECT_EQ(taken.data(), storage);
+    EXPECT_EQ(taken.capacity(), room);
 }
 
 TEST(TextFile, StaysAtTheEndOfData) {
