@@ -1,7 +1,6 @@
 #include "platform/charts/TLineSeries.h"
 
 #include "platform/charts/StepPyramid.h"
-#include "platform/charts/TChart.h"
 #include "platform/charts/math/LineDecimation.h"
 #include "platform/charts/math/MinMaxPyramid.h"
 #include "platform/rtl/Exception.h"
@@ -65,8 +64,8 @@ template <class T> void InsertAt(std::vector<T>& values, std::size_t position, T
 
 } // namespace
 
-TLineSeries::TLineSeries(TChart& chart)
-    : QObject(&chart), chart_(&chart), linePen_(new TPen(this, clBlack, 1)),
+TLineSeries::TLineSeries(QObject* parent, SeriesOwner& owner)
+    : QObject(parent), owner_(&owner), linePen_(new TPen(this, clBlack, 1)),
       pointer_(new TSeriesPointer(this)), marks_(new TSeriesMarks(this)),
       xValues_(new TChartValueList(this, QStringLiteral("X"), TChartValueList::loAscending)),
       yValues_(new TChartValueList(this, QStringLiteral("Y"), TChartValueList::loNone)),
@@ -88,9 +87,7 @@ TLineSeries::TLineSeries(TChart& chart)
 }
 
 TLineSeries::~TLineSeries() {
-    if (chart_ != nullptr) {
-        chart_->ForgetSeries(this);
-    }
+    owner_->SeriesDestroyed(this);
 }
 
 void TLineSeries::SetSeriesColor(TColor color) {
@@ -121,9 +118,7 @@ void TLineSeries::Clear() {
     pyramid_->Clear();
     steps_->Clear();
     SummariesStale();
-    if (chart_ != nullptr) {
-        chart_->SeriesCleared();
-    }
+    owner_->SeriesCleared();
 }
 
 int TLineSeries::AddXYAnywhere(double x, double y, const QString& label, TColor color) {
@@ -272,9 +267,7 @@ void TLineSeries::Reordered() {
 }
 
 void TLineSeries::Changed() {
-    if (chart_ != nullptr) {
-        chart_->SeriesChanged();
-    }
+    owner_->SeriesChanged();
 }
 
 void TLineSeries::UpdateExtents(double x, double y) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/charts/TChart.h"
+#include "platform/charts/SeriesOwner.h"
 #include "platform/charts/TChartValueList.h"
 #include "platform/charts/TSeriesMarks.h"
 #include "platform/charts/TSeriesPointer.h"
@@ -25,10 +25,9 @@ struct SeriesData;
 inline constexpr TColor clDefaultPointColor{0x1FFFFFFFU};
 
 // A line through points of a chart, each point with its own colour. The points
-// live here and only here, in flat arrays (x, y, colour), ordered by x as
-// XValues.Order says. A series always belongs to one chart (it is made by
-// TChart::AddSeries) and every change asks that chart to repaint later; none
-// paints at once.
+// live here and only here, ordered by x as XValues.Order says. A series
+// belongs to one owner (TChart::AddSeries makes it) and every change asks that
+// owner to repaint later; none paints at once.
 class TLineSeries : public QObject {
     Q_OBJECT
     Q_PROPERTY(TColor SeriesColor READ SeriesColor WRITE SetSeriesColor)
@@ -41,11 +40,14 @@ class TLineSeries : public QObject {
     Q_PROPERTY(TChartValueList* YValues READ YValues CONSTANT)
 
 public:
+    /// An empty series, a QObject child of `parent`, reporting to `owner`,
+    /// which must outlive it.
+    TLineSeries(QObject* parent, SeriesOwner& owner);
     ~TLineSeries() override;
     TLineSeries(const TLineSeries&) = delete;
     TLineSeries& operator=(const TLineSeries&) = delete;
 
-    TChart& ParentChart() const { return *chart_; }
+    TChart& ParentChart() const { return owner_->OwnerChart(); }
 
     /// The colour of the line's segments that end at a point added without a
     /// colour of its own.
@@ -116,9 +118,6 @@ public:
     bool HasGaps() const { return hasGaps_; }
 
 private:
-    friend class TChart;
-    explicit TLineSeries(TChart& chart);
-
     int AddXYAnywhere(double x, double y, const QString& label, TColor color);
     void Changed();
     void Reordered();
@@ -128,7 +127,7 @@ private:
     void UpdateExtents(double x, double y);
     void CheckIndex(int index) const;
 
-    TChart* chart_;
+    SeriesOwner* owner_;
     TColor seriesColor_ = clRed;
     QString title_;
     bool active_ = true;
@@ -181,9 +180,7 @@ inline int TLineSeries::AddXY(double x, double y, const QString& label, TColor c
         maxX_ = std::max(maxX_, x);
         minY_ = std::min(minY_, y);
         maxY_ = std::max(maxY_, y);
-        if (chart_ != nullptr) {
-            chart_->SeriesChanged();
-        }
+        owner_->SeriesChanged();
         return static_cast<int>(x_.size() - 1);
     }
     return AddXYAnywhere(x, y, label, color);
