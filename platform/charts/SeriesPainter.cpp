@@ -1,12 +1,12 @@
 #include "platform/charts/SeriesPainter.h"
 
-#include "platform/charts/MarkerCover.h"
 #include "platform/charts/PointerShape.h"
 #include "platform/charts/TLineSeries.h"
-#include "platform/charts/UncoveredLine.h"
+#include "platform/charts/density/LineDecimation.h"
+#include "platform/charts/density/MarkerCover.h"
+#include "platform/charts/density/UncoveredLine.h"
 #include "platform/charts/math/AxisLabelFormat.h"
 #include "platform/charts/math/ChartTransform.h"
-#include "platform/charts/math/LineDecimation.h"
 
 #include <QLocale>
 #include <QPainter>

@@ -4,6 +4,7 @@
 #include "platform/charts/TChartValueList.h"
 #include "platform/charts/TSeriesMarks.h"
 #include "platform/charts/TSeriesPointer.h"
+#include "platform/charts/density/PointViews.h"
 #include "platform/forms/TColor.h"
 #include "platform/forms/TPen.h"
 
@@ -25,7 +26,9 @@ struct SeriesData;
 inline constexpr TColor clDefaultPointColor{0x1FFFFFFFU};
 
 // A line through points of a chart, each point with its own colour. The points
-// live here and only here, ordered by x as XValues.Order says. A series
+// live here and only here, ordered by x as XValues.Order says, in the most
+// compact form that holds them exactly: x not stored while it is the index,
+// y as 32-bit integers while every y is one, colours as runs. A series
 // belongs to one owner (TChart::AddSeries makes it) and every change asks that
 // owner to repaint later; none paints at once.
 class TLineSeries : public QObject {
@@ -80,7 +83,10 @@ public:
     int AddXY(double x, double y, const QString& label = {}, TColor color = clDefaultPointColor);
 
     /// Makes room for `count` points in total, so that adding up to that many
-    /// allocates nothing further.
+    /// allocates nothing further. The room for points at x = 0, 1, 2, ... with
+    /// whole y in one colour outlives Clear: reserving before clearing makes
+    /// the new points' memory while the old points are still there, so that
+    /// running out of it leaves the series as it was.
     void Reserve(int count);
 
     int Count() const;
@@ -119,6 +125,13 @@ public:
 
 private:
     int AddXYAnywhere(double x, double y, const QString& label, TColor color);
+    double XAt(std::size_t index) const;
+    double YAt(std::size_t index) const;
+    void StoreX(std::size_t room);
+    void WidenY(std::size_t room);
+    void InsertColor(std::size_t position, std::uint32_t color);
+    std::vector<std::uint32_t> PointColors() const;
+    void SetPointColors(const std::vector<std::uint32_t>& colors);
     void Changed();
     void Reordered();
     void SummariesStale();
@@ -137,9 +150,16 @@ private:
     TChartValueList* const xValues_;
     TChartValueList* const yValues_;
 
+    std::size_t count_ = 0;
+    // x is stored only from the first point whose x is not its index.
+    bool xStored_ = false;
     std::vector<double> x_;
-    std::vector<double> y_;
-    std::vector<std::uint32_t> colors_;
+    // y as whole numbers until the first that is not one, then all as doubles.
+    bool yWide_ = false;
+    std::vector<std::int32_t> yWhole_;
+    std::vector<double> yDoubles_;
+    // Adjacent runs differ in colour; the first starts at 0.
+    std::vector<ColorRun> colorRuns_;
     // Labels are rare, so the list is only made for the first non-empty one.
     std::vector<QString> labels_;
     bool labelled_ = false;
@@ -155,7 +175,7 @@ private:
     // rebuilt otherwise (Stale).
     struct SummaryState {
         bool Stale = true;
-        const double* Y = nullptr; // where y_ was when the summary last saw it
+        const void* Y = nullptr; // where y was when the summary last saw it
     };
     std::unique_ptr<MinMaxPyramid> pyramid_;
     std::unique_ptr<StepPyramid> steps_;
@@ -168,20 +188,27 @@ private:
     bool plainAppends_ = false;
 };
 
+/// Whether `y` is held exactly by a 32-bit integer (and is not -0).
+inline bool WholeInt32(double y) {
+    return y >= -2147483648.0 && y <= 2147483647.0 &&
+           static_cast<double>(static_cast<std::int32_t>(y)) == y && (y != 0 || !std::signbit(y));
+}
+
 inline int TLineSeries::AddXY(double x, double y, const QString& label, TColor color) {
-    // A load appends millions of unlabelled points in order. They take this
-    // path, inline in the caller's loop: nothing to search, move or scale, and
-    // extents that only grow. Everything else takes the general one.
-    if (plainAppends_ && !x_.empty() && x_.size() < static_cast<std::size_t>(INT_MAX) &&
-        x >= x_.back() && std::isfinite(x) && std::isfinite(y) && label.isEmpty()) {
-        x_.push_back(x);
-        y_.push_back(y);
-        colors_.push_back(color.Value);
-        maxX_ = std::max(maxX_, x);
+    // A load appends millions of unlabelled points at x = 0, 1, 2, ... with
+    // whole y in one colour. They take this path, inline in the caller's
+    // loop: one integer stored, nothing to search, move or scale, and extents
+    // that only grow. Everything else takes the general one.
+    if (plainAppends_ && !xStored_ && !yWide_ && count_ != 0 &&
+        count_ < static_cast<std::size_t>(INT_MAX) && x == static_cast<double>(count_) &&
+        WholeInt32(y) && color.Value == colorRuns_.back().Color && label.isEmpty()) {
+        yWhole_.push_back(static_cast<std::int32_t>(y));
+        ++count_;
+        maxX_ = x;
         minY_ = std::min(minY_, y);
         maxY_ = std::max(maxY_, y);
         owner_->SeriesChanged();
-        return static_cast<int>(x_.size() - 1);
+        return static_cast<int>(count_ - 1);
     }
     return AddXYAnywhere(x, y, label, color);
 }

@@ -1,5 +1,5 @@
 #include "platform/charts/ChartClasses.h"
-#include "platform/charts/math/LineDecimation.h"
+#include "platform/charts/density/LineDecimation.h"
 #include "platform/rtl/Exception.h"
 #include "tests/charts/ChartTestSupport.h"
 
@@ -260,11 +260,11 @@ TEST(LineSeries, ReservedRoomTakesAllAppendsInPlace) {
     TLineSeries& series = *window.Series1;
     series.Reserve(10000);
     series.AddXY(0, 0);
-    const double* const first = series.Data().X.data();
+    const void* const first = series.Data().Y.Address();
     for (int i = 1; i < 10000; ++i) {
         series.AddXY(i, i);
     }
-    EXPECT_EQ(series.Data().X.data(), first);
+    EXPECT_EQ(series.Data().Y.Address(), first);
     EXPECT_EQ(series.Count(), 10000);
 }
 

@@ -1,4 +1,4 @@
-#include "platform/charts/math/MinMaxPyramid.h"
+#include "platform/charts/density/MinMaxPyramid.h"
 
 #include <algorithm>
 #include <cassert>
@@ -17,11 +17,14 @@ MinMaxPyramid::Node MinMaxPyramid::Merge(const Node& a, const Node& b) {
 
 MinMaxPyramid::Node MinMaxPyramid::Scan(std::size_t first, std::size_t last) const {
     Node node{Infinity, -Infinity, hasColors_ && first < last ? colors_[first] : 0U, true};
-    for (std::size_t i = first; i < last; ++i) {
-        node.Min = std::min(node.Min, y_[i]);
-        node.Max = std::max(node.Max, y_[i]);
-    }
-    if (hasColors_) {
+    y_.Visit([&node, first, last](auto y) {
+        for (std::size_t i = first; i < last; ++i) {
+            const auto value = static_cast<double>(y[i]);
+            node.Min = std::min(node.Min, value);
+            node.Max = std::max(node.Max, value);
+        }
+    });
+    if (hasColors_ && !colors_.OneColor()) {
         for (std::size_t i = first; i < last; ++i) {
             node.SameColor = node.SameColor && colors_[i] == node.Color;
         }
@@ -42,7 +45,7 @@ void MinMaxPyramid::Push(std::size_t level, const Node& node) {
     }
 }
 
-void MinMaxPyramid::Build(std::span<const double> y, std::span<const std::uint32_t> colors) {
+void MinMaxPyramid::Build(const YView& y, const ColorView& colors) {
     Clear();
     // Each level is made at its final size once, so a load costs no regrowth.
     for (std::size_t count = y.size() / BlockSize; count > 0; count /= 2) {
@@ -51,7 +54,7 @@ void MinMaxPyramid::Build(std::span<const double> y, std::span<const std::uint32
     Append(y, colors);
 }
 
-void MinMaxPyramid::Append(std::span<const double> y, std::span<const std::uint32_t> colors) {
+void MinMaxPyramid::Append(const YView& y, const ColorView& colors) {
     assert(y.size() >= y_.size());
     // Until the first point arrives, any colour scheme may still come.
     if (y_.empty()) {

@@ -1,9 +1,10 @@
-#include "platform/charts/StepPyramid.h"
+#include "platform/charts/density/StepPyramid.h"
 
 #include <algorithm>
 #include <array>
 #include <cassert>
 #include <cmath>
+#include <span>
 
 namespace {
 
@@ -13,28 +14,41 @@ StepPyramid::Node Merge(const StepPyramid::Node& a, const StepPyramid::Node& b) 
 
 } // namespace
 
-StepPyramid::Node StepPyramid::Scan(std::size_t first, std::size_t last) const {
-    assert(first < last && last <= y_.size());
+namespace {
+
+// The summary of y[first, last), for the value type y is stored in.
+template <class T>
+StepPyramid::Node ScanValues(std::span<const T> values, std::size_t first, std::size_t last) {
+    const auto y = [values](std::size_t i) {
+        return static_cast<double>(values[i]);
+    };
     // Four running summaries instead of one, so that a load's build is not
     // held up by each comparison waiting for the one before.
     constexpr std::size_t Lanes = 4;
-    std::array<Node, Lanes> lanes{};
-    lanes.fill({y_[first], y_[first], first > 0 ? std::abs(y_[first] - y_[first - 1]) : 0});
+    std::array<StepPyramid::Node, Lanes> lanes{};
+    lanes.fill({y(first), y(first), first > 0 ? std::abs(y(first) - y(first - 1)) : 0});
     std::size_t i = first + 1;
     for (; i + Lanes <= last; i += Lanes) {
         for (std::size_t lane = 0; lane < Lanes; ++lane) {
-            const double value = y_[i + lane];
-            const double step = std::abs(value - y_[i + lane - 1]);
-            Node& node = lanes[lane];
+            const double value = y(i + lane);
+            const double step = std::abs(value - y(i + lane - 1));
+            StepPyramid::Node& node = lanes[lane];
             node.Min = value < node.Min ? value : node.Min;
             node.Max = node.Max < value ? value : node.Max;
             node.Step = node.Step < step ? step : node.Step;
         }
     }
     for (; i < last; ++i) {
-        lanes[0] = Merge(lanes[0], {y_[i], y_[i], std::abs(y_[i] - y_[i - 1])});
+        lanes[0] = Merge(lanes[0], {y(i), y(i), std::abs(y(i) - y(i - 1))});
     }
     return Merge(Merge(lanes[0], lanes[1]), Merge(lanes[2], lanes[3]));
+}
+
+} // namespace
+
+StepPyramid::Node StepPyramid::Scan(std::size_t first, std::size_t last) const {
+    assert(first < last && last <= y_.size());
+    return y_.Visit([first, last](auto values) { return ScanValues(values, first, last); });
 }
 
 void StepPyramid::Push(std::size_t level, const Node& node) {
@@ -49,7 +63,7 @@ void StepPyramid::Push(std::size_t level, const Node& node) {
     }
 }
 
-void StepPyramid::Build(std::span<const double> y) {
+void StepPyramid::Build(const YView& y) {
     Clear();
     // Every level at its final size at once, so that a load costs no regrowth.
     for (std::size_t count = y.size() / BlockSize; count > 0; count /= 2) {
@@ -58,7 +72,7 @@ void StepPyramid::Build(std::span<const double> y) {
     Append(y);
 }
 
-void StepPyramid::Append(std::span<const double> y) {
+void StepPyramid::Append(const YView& y) {
     assert(y.size() >= y_.size());
     const std::size_t completeBefore = y_.size() / BlockSize;
     y_ = y;

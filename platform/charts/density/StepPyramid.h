@@ -1,7 +1,8 @@
 #pragma once
 
+#include "platform/charts/density/PointViews.h"
+
 #include <cstddef>
-#include <span>
 #include <vector>
 
 /// A summary of a series' y values over aligned index ranges: the least and
@@ -26,10 +27,10 @@ public:
     };
 
     /// Indexes `y`.
-    void Build(std::span<const double> y);
+    void Build(const YView& y);
     /// Takes in the points `y` gained at its end since the last Build or
     /// Append; the array may have moved, its old prefix must be unchanged.
-    void Append(std::span<const double> y);
+    void Append(const YView& y);
     /// Forgets everything, as after default construction.
     void Clear();
 
@@ -56,6 +57,6 @@ public:
 private:
     void Push(std::size_t level, const Node& node);
 
-    std::span<const double> y_;
+    YView y_;
     std::vector<std::vector<Node>> levels_;
 };
