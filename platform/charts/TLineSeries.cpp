@@ -305,6 +305,9 @@ void TLineSeries::Reserve(int count) {
     };
     // The compact form first: a series goes back to it when cleared.
     reserve(yWhole_);
+    if (colorRuns_.capacity() < 2) {
+        colorRuns_.reserve(2);
+    }
     if (yWide_) {
         reserve(yDoubles_);
     }

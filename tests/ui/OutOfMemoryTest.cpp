@@ -1,0 +1,129 @@
+// Runs out of memory at each allocation of a click in turn, through a
+// replaced operator new, and checks that the chart keeps its points and its
+// picture every time.
+
+#include "ScratchDirectory.h"
+#include "platform/charts/TChart.h"
+#include "platform/charts/TLineSeries.h"
+#include "ui/Unit1.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <cstddef>
+#include <cstdlib>
+#include <exception>
+#include <gtest/gtest.h>
+#include <new>
+#include <vector>
+
+namespace {
+
+// The allocation, counted from the arming, that fails; 0 while disarmed.
+// Plain globals: operator new must not allocate to find them.
+std::size_t failAt = 0;
+std::size_t allocations = 0;
+
+void* Allocate(std::size_t bytes) {
+    if (failAt != 0 && ++allocations == failAt) {
+        throw std::bad_alloc();
+    }
+    if (void* const memory = std::malloc(bytes == 0 ? 1 : bytes)) {
+        return memory;
+    }
+    throw std::bad_alloc();
+}
+
+// Fails the `n`th allocation from here on, while it lives.
+class FailingAllocation {
+public:
+    explicit FailingAllocation(std::size_t n) {
+        allocations = 0;
+        failAt = n;
+    }
+    ~FailingAllocation() { failAt = 0; }
+    FailingAllocation(const FailingAllocation&) = delete;
+    FailingAllocation& operator=(const FailingAllocation&) = delete;
+    /// Whether the failing allocation was reached.
+    static bool Reached() { return allocations >= failAt; }
+};
+
+struct Point {
+    double x;
+    double y;
+    std::uint32_t colour;
+    friend bool operator==(const Point&, const Point&) = default;
+};
+
+std::vector<Point> PointsOf(const TLineSeries& series) {
+    std::vector<Point> points;
+    for (int i = 0; i < series.Count(); ++i) {
+        points.push_back({series.XValue(i), series.YValue(i), series.ValueColor(i).Value});
+    }
+    return points;
+}
+
+QByteArray Records(int count, int scale) {
+    QByteArray bytes;
+    for (int i = 0; i < count; ++i) {
+        bytes += QByteArray::number((i * scale) % 977 - 400) + "\n";
+    }
+    return bytes;
+}
+
+TEST(OutOfMemory, EveryFailingAllocationOfAClickLeavesTheChartAsItWas) {
+    const ScratchDirectory directory;
+    TForm1 form;
+    form.resize(640, 480);
+    // Hidden, as no allocation of the window system may come between the
+    // click and its check.
+    directory.WriteValueFile(Records(300, 7));
+    form.Button1Click(nullptr);
+    const std::vector<Point> before = PointsOf(*form.Chart1->Series(0));
+    const QImage picture = form.Chart1->grab().toImage();
+    ASSERT_EQ(before.size(), 300U);
+
+    directory.WriteValueFile(Records(5000, 13));
+    std::size_t step = 1;
+    for (;; ++step) {
+        bool failed = false;
+        {
+            const FailingAllocation failing(step);
+            try {
+                form.Button1Click(nullptr);
+            } catch (const std::exception&) {
+                failed = true;
+            }
+            if (!FailingAllocation::Reached()) {
+                ASSERT_FALSE(failed);
+                break;
+            }
+        }
+        SCOPED_TRACE(step);
+        ASSERT_TRUE(failed) << "allocation " << step << " failed, yet the click went on";
+        ASSERT_EQ(PointsOf(*form.Chart1->Series(0)), before);
+        ASSERT_EQ(form.Chart1->grab().toImage(), picture);
+    }
+    EXPECT_GT(step, 2U); // the value list and the series' room at least
+    EXPECT_EQ(form.Chart1->Series(0)->Count(), 5000);
+}
+
+} // namespace
+
+void* operator new(std::size_t bytes) {
+    return Allocate(bytes);
+}
+void* operator new[](std::size_t bytes) {
+    return Allocate(bytes);
+}
+void operator delete(void* memory) noexcept {
+    std::free(memory);
+}
+void operator delete[](void* memory) noexcept {
+    std::free(memory);
+}
+void operator delete(void* memory, std::size_t /*bytes*/) noexcept {
+    std::free(memory);
+}
+void operator delete[](void* memory, std::size_t /*bytes*/) noexcept {
+    std::free(memory);
+}
