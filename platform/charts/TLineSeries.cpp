@@ -379,6 +379,8 @@ SeriesData TLineSeries::Data(bool minMax) const {
 void TLineSeries::UpdatePlainAppends() {
     plainAppends_ = !labelled_ && !hasGaps_ && xValues_->Order() == TChartValueList::loAscending &&
                     xValues_->Multiplier() == 1 && yValues_->Multiplier() == 1;
+    compactAppends_ = plainAppends_ && !xStored_ && !yWide_ && count_ != 0;
+    appendColor_ = colorRuns_.empty() ? 0 : colorRuns_.back().Color;
 }
 
 void TLineSeries::SummariesStale() {
@@ -438,5 +440,6 @@ void TLineSeries::SortByX() {
     for (std::size_t i = 1; i < count_ && xAscending_; ++i) {
         xAscending_ = !(XAt(i) < XAt(i - 1));
     }
+    UpdatePlainAppends();
     Reordered();
 }

@@ -186,6 +186,10 @@ private:
     // Unlabelled points in order, unscaled, no gaps: what AddXY's inline
     // path takes for granted, kept up to date with its parts.
     bool plainAppends_ = false;
+    // Plain appends, at x = index with whole y, after a first point: the
+    // inline path's whole test, with the colour it takes.
+    bool compactAppends_ = false;
+    std::uint32_t appendColor_ = 0;
 };
 
 /// Whether `y` is held exactly by a 32-bit integer (and is not -0).
@@ -199,14 +203,19 @@ inline int TLineSeries::AddXY(double x, double y, const QString& label, TColor c
     // whole y in one colour. They take this path, inline in the caller's
     // loop: one integer stored, nothing to search, move or scale, and extents
     // that only grow. Everything else takes the general one.
-    if (plainAppends_ && !xStored_ && !yWide_ && count_ != 0 &&
-        count_ < static_cast<std::size_t>(INT_MAX) && x == static_cast<double>(count_) &&
-        WholeInt32(y) && color.Value == colorRuns_.back().Color && label.isEmpty()) {
+    if (compactAppends_ && x == static_cast<double>(count_) && WholeInt32(y) &&
+        color.Value == appendColor_ && label.isEmpty() &&
+        count_ < static_cast<std::size_t>(INT_MAX)) {
         yWhole_.push_back(static_cast<std::int32_t>(y));
         ++count_;
         maxX_ = x;
-        minY_ = std::min(minY_, y);
-        maxY_ = std::max(maxY_, y);
+        // New extremes are rare: a test each, not a store each.
+        if (y < minY_) {
+            minY_ = y;
+        }
+        if (y > maxY_) {
+            maxY_ = y;
+        }
         owner_->SeriesChanged();
         return static_cast<int>(count_ - 1);
     }
