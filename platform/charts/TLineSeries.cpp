@@ -102,7 +102,6 @@ void TLineSeries::SetActive(bool active) {
 }
 
 void TLineSeries::Clear() {
-    count_ = 0;
     xStored_ = false;
     x_ = {};
     yWide_ = false;
@@ -133,7 +132,7 @@ double TLineSeries::YAt(std::size_t index) const {
 void TLineSeries::StoreX(std::size_t room) {
     std::vector<double> x;
     x.reserve(room);
-    for (std::size_t i = 0; i < count_; ++i) {
+    for (std::size_t i = 0; i < Size(); ++i) {
         x.push_back(static_cast<double>(i));
     }
     x_ = std::move(x);
@@ -151,9 +150,9 @@ void TLineSeries::WidenY(std::size_t room) {
 
 std::vector<std::uint32_t> TLineSeries::PointColors() const {
     std::vector<std::uint32_t> colors;
-    colors.reserve(count_);
-    const ColorView view(colorRuns_, count_);
-    for (std::size_t i = 0; i < count_; ++i) {
+    colors.reserve(Size());
+    const ColorView view(colorRuns_, Size());
+    for (std::size_t i = 0; i < Size(); ++i) {
         colors.push_back(view[i]);
     }
     return colors;
@@ -195,7 +194,7 @@ void TLineSeries::InsertColor(std::size_t position, std::uint32_t color) {
 }
 
 int TLineSeries::AddXYAnywhere(double x, double y, const QString& label, TColor color) {
-    const std::size_t count = count_;
+    const std::size_t count = Size();
     if (count >= static_cast<std::size_t>(INT_MAX)) {
         throw Exception("Too many points in one series");
     }
@@ -281,7 +280,6 @@ int TLineSeries::AddXYAnywhere(double x, double y, const QString& label, TColor 
     if (labelled_) {
         labels_.insert(at(labels_), label);
     }
-    ++count_;
     if (std::isfinite(x) && std::isfinite(y)) {
         UpdateExtents(x, y);
     } else {
@@ -320,7 +318,7 @@ void TLineSeries::Reserve(int count) {
 }
 
 int TLineSeries::Count() const {
-    return static_cast<int>(count_);
+    return static_cast<int>(Size());
 }
 
 void TLineSeries::CheckIndex(int index) const {
@@ -341,7 +339,7 @@ double TLineSeries::YValue(int index) const {
 
 TColor TLineSeries::ValueColor(int index) const {
     CheckIndex(index);
-    return TColor{ColorView(colorRuns_, count_)[static_cast<std::size_t>(index)]};
+    return TColor{ColorView(colorRuns_, Size())[static_cast<std::size_t>(index)]};
 }
 
 QString TLineSeries::Label(int index) const {
@@ -350,9 +348,9 @@ QString TLineSeries::Label(int index) const {
 }
 
 SeriesData TLineSeries::Data(bool minMax) const {
-    const XView x = xStored_ ? XView(x_) : XView::Implicit(count_);
+    const XView x = xStored_ ? XView(x_) : XView::Implicit(Size());
     const YView y = yWide_ ? YView(yDoubles_) : YView(yWhole_);
-    const ColorView colors(colorRuns_, count_);
+    const ColorView colors(colorRuns_, Size());
     if (hasGaps_) {
         return SeriesData{x, y, colors, seriesColor_.Value, nullptr};
     }
@@ -379,7 +377,7 @@ SeriesData TLineSeries::Data(bool minMax) const {
 void TLineSeries::UpdatePlainAppends() {
     plainAppends_ = !labelled_ && !hasGaps_ && xValues_->Order() == TChartValueList::loAscending &&
                     xValues_->Multiplier() == 1 && yValues_->Multiplier() == 1;
-    compactAppends_ = plainAppends_ && !xStored_ && !yWide_ && count_ != 0;
+    compactAppends_ = plainAppends_ && !xStored_ && !yWide_ && Size() != 0;
     appendColor_ = colorRuns_.empty() ? 0 : colorRuns_.back().Color;
 }
 
@@ -418,8 +416,8 @@ void TLineSeries::SortByX() {
     const auto order = xValues_->Order();
     // Points at their index are in ascending order already.
     const bool sorted = !xStored_ && order == TChartValueList::loAscending;
-    if (order != TChartValueList::loNone && count_ > 1 && !sorted) {
-        std::vector<std::size_t> permutation(count_);
+    if (order != TChartValueList::loNone && Size() > 1 && !sorted) {
+        std::vector<std::size_t> permutation(Size());
         std::iota(permutation.begin(), permutation.end(), std::size_t{0});
         const auto byX = [this, order](std::size_t a, std::size_t b) {
             return order == TChartValueList::loAscending ? XAt(a) < XAt(b) : XAt(a) > XAt(b);
@@ -427,7 +425,7 @@ void TLineSeries::SortByX() {
         std::stable_sort(permutation.begin(), permutation.end(), byX);
         std::vector<std::uint32_t> colors = PointColors();
         if (!xStored_) {
-            StoreX(count_);
+            StoreX(Size());
         }
         Permute(x_, permutation);
         Permute(yWhole_, permutation);
@@ -437,7 +435,7 @@ void TLineSeries::SortByX() {
         SetPointColors(colors);
     }
     xAscending_ = true;
-    for (std::size_t i = 1; i < count_ && xAscending_; ++i) {
+    for (std::size_t i = 1; i < Size() && xAscending_; ++i) {
         xAscending_ = !(XAt(i) < XAt(i - 1));
     }
     UpdatePlainAppends();

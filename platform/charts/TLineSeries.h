@@ -150,7 +150,8 @@ private:
     TChartValueList* const xValues_;
     TChartValueList* const yValues_;
 
-    std::size_t count_ = 0;
+    // The y list in use holds one value per point: its size is the count.
+    std::size_t Size() const { return yWide_ ? yDoubles_.size() : yWhole_.size(); }
     // x is stored only from the first point whose x is not its index.
     bool xStored_ = false;
     std::vector<double> x_;
@@ -203,11 +204,11 @@ inline int TLineSeries::AddXY(double x, double y, const QString& label, TColor c
     // whole y in one colour. They take this path, inline in the caller's
     // loop: one integer stored, nothing to search, move or scale, and extents
     // that only grow. Everything else takes the general one.
-    if (compactAppends_ && x == static_cast<double>(count_) && WholeInt32(y) &&
+    const std::size_t count = yWhole_.size(); // the count, while compactAppends_
+    if (compactAppends_ && x == static_cast<double>(count) && WholeInt32(y) &&
         color.Value == appendColor_ && label.isEmpty() &&
-        count_ < static_cast<std::size_t>(INT_MAX)) {
+        count < static_cast<std::size_t>(INT_MAX)) {
         yWhole_.push_back(static_cast<std::int32_t>(y));
-        ++count_;
         maxX_ = x;
         // New extremes are rare: a test each, not a store each.
         if (y < minY_) {
@@ -217,7 +218,7 @@ inline int TLineSeries::AddXY(double x, double y, const QString& label, TColor c
             maxY_ = y;
         }
         owner_->SeriesChanged();
-        return static_cast<int>(count_ - 1);
+        return static_cast<int>(count);
     }
     return AddXYAnywhere(x, y, label, color);
 }

@@ -4,6 +4,7 @@
 #include <array>
 #include <cassert>
 #include <cmath>
+#include <cstdint>
 #include <span>
 
 namespace {
@@ -42,6 +43,28 @@ StepPyramid::Node ScanValues(std::span<const T> values, std::size_t first, std::
         lanes[0] = Merge(lanes[0], {y(i), y(i), std::abs(y(i) - y(i - 1))});
     }
     return Merge(Merge(lanes[0], lanes[1]), Merge(lanes[2], lanes[3]));
+}
+
+// Whole numbers are summed up as integers: the same figures, exact, at a
+// fraction of the cost, as a load's first paint builds this over every point.
+template <>
+StepPyramid::Node ScanValues(std::span<const std::int32_t> values, std::size_t first,
+                             std::size_t last) {
+    const auto distance = [](std::int32_t a, std::int32_t b) {
+        // |a - b| < 2^32 always fits, computed without overflow.
+        return a >= b ? static_cast<std::uint32_t>(a) - static_cast<std::uint32_t>(b)
+                      : static_cast<std::uint32_t>(b) - static_cast<std::uint32_t>(a);
+    };
+    std::int32_t lo = values[first];
+    std::int32_t hi = values[first];
+    std::uint32_t step = first > 0 ? distance(values[first], values[first - 1]) : 0U;
+    for (std::size_t i = first + 1; i < last; ++i) {
+        const std::int32_t value = values[i];
+        lo = std::min(lo, value);
+        hi = std::max(hi, value);
+        step = std::max(step, distance(value, values[i - 1]));
+    }
+    return {static_cast<double>(lo), static_cast<double>(hi), static_cast<double>(step)};
 }
 
 } // namespace
