@@ -4,6 +4,7 @@
 #include "platform/charts/density/MinMaxPyramid.h"
 #include "platform/charts/density/StepPyramid.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <gtest/gtest.h>
@@ -68,7 +69,10 @@ TEST(PointViews, CompactFormsReadAndSummariseLikeThePlainOnes) {
         std::mt19937 random(7);
         std::uniform_int_distribution<std::size_t> index(0, n);
         for (int k = 0; k < 2000; ++k) {
-            const auto [first, last] = std::minmax(index(random), index(random));
+            const std::size_t one = index(random);
+            const std::size_t other = index(random);
+            const std::size_t first = std::min(one, other);
+            const std::size_t last = std::max(one, other);
             const RangeSummary a = compact.Summarize(first, last);
             const RangeSummary b = plain.Summarize(first, last);
             ASSERT_EQ(a.Min, b.Min);

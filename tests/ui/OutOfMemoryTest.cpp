@@ -9,7 +9,9 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <exception>
 #include <gtest/gtest.h>
@@ -28,6 +30,18 @@ void* Allocate(std::size_t bytes) {
         throw std::bad_alloc();
     }
     if (void* const memory = std::malloc(bytes == 0 ? 1 : bytes)) {
+        return memory;
+    }
+    throw std::bad_alloc();
+}
+
+void* AllocateAligned(std::size_t bytes, std::align_val_t alignment) {
+    if (failAt != 0 && ++allocations == failAt) {
+        throw std::bad_alloc();
+    }
+    const auto align = std::max(static_cast<std::size_t>(alignment), sizeof(void*));
+    void* memory = nullptr;
+    if (::posix_memalign(&memory, align, bytes == 0 ? 1 : bytes) == 0) {
         return memory;
     }
     throw std::bad_alloc();
@@ -109,11 +123,41 @@ TEST(OutOfMemory, EveryFailingAllocationOfAClickLeavesTheChartAsItWas) {
 
 } // namespace
 
+// Every form of new and delete is replaced, so that no allocation mixes
+// this heap with another.
 void* operator new(std::size_t bytes) {
     return Allocate(bytes);
 }
 void* operator new[](std::size_t bytes) {
     return Allocate(bytes);
+}
+void* operator new(std::size_t bytes, const std::nothrow_t& /*tag*/) noexcept {
+    try {
+        return Allocate(bytes);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+void* operator new[](std::size_t bytes, const std::nothrow_t& tag) noexcept {
+    return operator new(bytes, tag);
+}
+void* operator new(std::size_t bytes, std::align_val_t alignment) {
+    return AllocateAligned(bytes, alignment);
+}
+void* operator new[](std::size_t bytes, std::align_val_t alignment) {
+    return AllocateAligned(bytes, alignment);
+}
+void* operator new(std::size_t bytes, std::align_val_t alignment,
+                   const std::nothrow_t& /*tag*/) noexcept {
+    try {
+        return AllocateAligned(bytes, alignment);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+void* operator new[](std::size_t bytes, std::align_val_t alignment,
+                     const std::nothrow_t& tag) noexcept {
+    return operator new(bytes, alignment, tag);
 }
 void operator delete(void* memory) noexcept {
     std::free(memory);
@@ -125,5 +169,32 @@ void operator delete(void* memory, std::size_t /*bytes*/) noexcept {
     std::free(memory);
 }
 void operator delete[](void* memory, std::size_t /*bytes*/) noexcept {
+    std::free(memory);
+}
+void operator delete(void* memory, const std::nothrow_t& /*tag*/) noexcept {
+    std::free(memory);
+}
+void operator delete[](void* memory, const std::nothrow_t& /*tag*/) noexcept {
+    std::free(memory);
+}
+void operator delete(void* memory, std::align_val_t /*alignment*/) noexcept {
+    std::free(memory);
+}
+void operator delete[](void* memory, std::align_val_t /*alignment*/) noexcept {
+    std::free(memory);
+}
+void operator delete(void* memory, std::size_t /*bytes*/, std::align_val_t /*alignment*/) noexcept {
+    std::free(memory);
+}
+void operator delete[](void* memory, std::size_t /*bytes*/,
+                       std::align_val_t /*alignment*/) noexcept {
+    std::free(memory);
+}
+void operator delete(void* memory, std::align_val_t /*alignment*/,
+                     const std::nothrow_t& /*tag*/) noexcept {
+    std::free(memory);
+}
+void operator delete[](void* memory, std::align_val_t /*alignment*/,
+                       const std::nothrow_t& /*tag*/) noexcept {
     std::free(memory);
 }
