@@ -70,6 +70,7 @@ struct Point {
 
 std::vector<Point> PointsOf(const TLineSeries& series) {
     std::vector<Point> points;
+    points.reserve(static_cast<std::size_t>(series.Count()));
     for (int i = 0; i < series.Count(); ++i) {
         points.push_back({series.XValue(i), series.YValue(i), series.ValueColor(i).Value});
     }
