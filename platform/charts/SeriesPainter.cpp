@@ -171,13 +171,15 @@ void PaintPointers(QPainter& painter, const TLineSeries& series, const SeriesDat
 // A dense series with small square markers: the markers hide most of the
 // line, so only what shows of it is stroked, then the markers' picture is
 // filled in as pixel runs.
-void PaintCoveredSeries(QPainter& painter, const TLineSeries& series, const ChartTransform& view,
+void PaintCoveredSeries(QPainter& painter, TLineSeries& series, const ChartTransform& view,
                         const QPalette& palette, bool line) {
-    const MarkerCover cover(series.Data(false), series.YSteps(), view);
+    series.UpdateSummaries(false);
+    const MarkerCover cover(series.Data(), series.YSteps(), view);
     if (line) {
         // Only columns that the line shows through are decimated; while none
         // is, the min/max summary need not even be made.
-        const SeriesData data = series.Data(cover.AnyUnsteady());
+        series.UpdateSummaries(cover.AnyUnsteady());
+        const SeriesData data = series.Data();
         StrokeLines(painter, series,
                     UncoveredLine(data, view, cover, std::max(series.LinePen()->Width(), 1)),
                     palette);
@@ -202,7 +204,7 @@ void PaintCoveredSeries(QPainter& painter, const TLineSeries& series, const Char
 
 } // namespace
 
-void PaintSeries(QPainter& painter, const TLineSeries& series, const ChartTransform& view,
+void PaintSeries(QPainter& painter, TLineSeries& series, const ChartTransform& view,
                  const QPalette& palette) {
     const TSeriesPointer& pointer = *series.Pointer();
     const DrawingChoice choice = ChooseDrawing({
@@ -228,7 +230,10 @@ void PaintSeries(QPainter& painter, const TLineSeries& series, const ChartTransf
         PaintCoveredSeries(painter, series, view, palette, choice.Line);
     } else {
         const bool decimated = choice.Way == DrawingWay::Decimated;
-        const SeriesData data = series.Data(decimated);
+        if (decimated) {
+            series.UpdateSummaries(true);
+        }
+        const SeriesData data = series.Data();
         if (choice.Line) {
             PaintLine(painter, series, data, view, palette, decimated);
         }

@@ -1,8 +1,6 @@
 #include "platform/charts/TLineSeries.h"
 
 #include "platform/charts/density/LineDecimation.h"
-#include "platform/charts/density/MinMaxPyramid.h"
-#include "platform/charts/density/StepPyramid.h"
 #include "platform/rtl/Exception.h"
 
 #include <algorithm>
@@ -64,8 +62,7 @@ TLineSeries::TLineSeries(QObject* parent, SeriesOwner& owner)
     : QObject(parent), owner_(&owner), linePen_(new TPen(this, clBlack, 1)),
       pointer_(new TSeriesPointer(this)), marks_(new TSeriesMarks(this)),
       xValues_(new TChartValueList(this, QStringLiteral("X"), TChartValueList::loAscending)),
-      yValues_(new TChartValueList(this, QStringLiteral("Y"), TChartValueList::loNone)),
-      pyramid_(std::make_unique<MinMaxPyramid>()), steps_(std::make_unique<StepPyramid>()) {
+      yValues_(new TChartValueList(this, QStringLiteral("Y"), TChartValueList::loNone)) {
     const auto repaint = [this] {
         Changed();
     };
@@ -115,9 +112,7 @@ void TLineSeries::Clear() {
     xAscending_ = true;
     hasGaps_ = false;
     UpdatePlainAppends();
-    pyramid_->Clear();
-    steps_->Clear();
-    SummariesStale();
+    summaries_.Clear();
     owner_->SeriesCleared();
 }
 
@@ -347,31 +342,20 @@ QString TLineSeries::Label(int index) const {
     return labelled_ ? labels_[static_cast<std::size_t>(index)] : QString();
 }
 
-SeriesData TLineSeries::Data(bool minMax) const {
+SeriesData TLineSeries::Data() const {
     const XView x = xStored_ ? XView(x_) : XView::Implicit(Size());
     const YView y = yWide_ ? YView(yDoubles_) : YView(yWhole_);
     const ColorView colors(colorRuns_, Size());
+    return SeriesData{x, y, colors, seriesColor_.Value, hasGaps_ ? nullptr : summaries_.MinMax(y)};
+}
+
+void TLineSeries::UpdateSummaries(bool minMax) {
+    // The summaries cannot take NaN: a series with gaps is drawn point by point.
     if (hasGaps_) {
-        return SeriesData{x, y, colors, seriesColor_.Value, nullptr};
+        return;
     }
-    // Rebuilt after anything but appends, else extended by the appended
-    // points (the storage may have moved since).
-    if (stepsState_.Stale) {
-        steps_->Build(y);
-    } else if (steps_->Size() != y.size() || stepsState_.Y != y.Address()) {
-        steps_->Append(y);
-    }
-    stepsState_ = {false, y.Address()};
-    if (!minMax) {
-        return SeriesData{x, y, colors, seriesColor_.Value, nullptr};
-    }
-    if (pyramidState_.Stale) {
-        pyramid_->Build(y, colors);
-    } else if (pyramid_->Size() != y.size() || pyramidState_.Y != y.Address()) {
-        pyramid_->Append(y, colors);
-    }
-    pyramidState_ = {false, y.Address()};
-    return SeriesData{x, y, colors, seriesColor_.Value, pyramid_.get()};
+    const SeriesData data = Data();
+    summaries_.Update(data.Y, data.Colors, minMax);
 }
 
 void TLineSeries::UpdatePlainAppends() {
@@ -382,12 +366,11 @@ void TLineSeries::UpdatePlainAppends() {
 }
 
 void TLineSeries::SummariesStale() {
-    pyramidState_.Stale = true;
-    stepsState_.Stale = true;
+    summaries_.Invalidate();
 }
 
 const StepPyramid* TLineSeries::YSteps() const {
-    return hasGaps_ ? nullptr : steps_.get();
+    return hasGaps_ ? nullptr : summaries_.Steps(Data().Y);
 }
 
 void TLineSeries::Reordered() {

@@ -5,6 +5,7 @@
 #include "platform/charts/TSeriesMarks.h"
 #include "platform/charts/TSeriesPointer.h"
 #include "platform/charts/density/PointViews.h"
+#include "platform/charts/density/SeriesSummaries.h"
 #include "platform/forms/TColor.h"
 #include "platform/forms/TPen.h"
 
@@ -14,11 +15,8 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
-#include <memory>
 #include <vector>
 
-class MinMaxPyramid;
-class StepPyramid;
 struct SeriesData;
 
 /// The colour a point takes when it is added without one of its own: it is
@@ -106,14 +104,17 @@ public:
     double MinYValue() const { return minY_; }
     double MaxYValue() const { return maxY_; }
 
-    /// A view of the points for drawing, valid until the next change. It also
-    /// brings the summary of the steps between y values up to date and, with
-    /// `minMax`, the min/max summary that line decimation reads; each costs
+    /// A view of the points for drawing, valid until the next change, with
+    /// the min/max summary when UpdateSummaries made it for these points.
+    SeriesData Data() const;
+    /// Brings the summary of the steps between y values, and with `minMax`
+    /// the min/max summary that line decimation reads, up to date; each costs
     /// a pass over the points after a load, so a painter that needs no
-    /// decimation asks without it.
-    SeriesData Data(bool minMax = true) const;
+    /// decimation asks without it. Nothing while the series has gaps.
+    void UpdateSummaries(bool minMax);
     /// The summary of the steps between neighbouring y values, as the last
-    /// Data() left it; null while the series has gaps.
+    /// UpdateSummaries left it; null while it is not up to date or the series
+    /// has gaps.
     const StepPyramid* YSteps() const;
 
     /// Whether x never falls from one point to the next, so that drawing may
@@ -171,17 +172,8 @@ private:
     double maxX_ = 0;
     double minY_ = 0;
     double maxY_ = 0;
-    // Summaries of y for drawing, brought up to date on the first paint after
-    // a change that needs them: extended when points were only appended,
-    // rebuilt otherwise (Stale).
-    struct SummaryState {
-        bool Stale = true;
-        const void* Y = nullptr; // where y was when the summary last saw it
-    };
-    std::unique_ptr<MinMaxPyramid> pyramid_;
-    std::unique_ptr<StepPyramid> steps_;
-    mutable SummaryState pyramidState_;
-    mutable SummaryState stepsState_;
+    // Summaries of y for drawing, brought up to date by UpdateSummaries.
+    SeriesSummaries summaries_;
     // The summaries cannot take NaN; a series with gaps is drawn point by point.
     bool hasGaps_ = false;
     // Unlabelled points in order, unscaled, no gaps: what AddXY's inline
