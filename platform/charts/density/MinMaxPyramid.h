@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/charts/density/PointViews.h"
+#include "platform/charts/density/PyramidLevels.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -58,9 +59,10 @@ private:
         std::uint32_t Color;
         bool SameColor;
     };
-    static Node Merge(const Node& a, const Node& b);
+    struct Merge {
+        Node operator()(const Node& a, const Node& b) const;
+    };
     Node Scan(std::size_t first, std::size_t last) const;
-    void Push(std::size_t level, const Node& node);
 
     YView y_;
     ColorView colors_;
@@ -68,5 +70,5 @@ private:
     // levels_[0][b] sums up block b (points b*BlockSize .. +BlockSize) and
     // levels_[k][j] the pair levels_[k-1][2j], levels_[k-1][2j+1]; only
     // complete blocks and pairs are held, the rest is scanned at query time.
-    std::vector<std::vector<Node>> levels_;
+    PyramidLevels<Node, Merge> levels_;
 };

@@ -74,24 +74,13 @@ StepPyramid::Node StepPyramid::Scan(std::size_t first, std::size_t last) const {
     return y_.Visit([first, last](auto values) { return ScanValues(values, first, last); });
 }
 
-void StepPyramid::Push(std::size_t level, const Node& node) {
-    if (levels_.size() == level) {
-        levels_.emplace_back();
-    }
-    std::vector<Node>& nodes = levels_[level];
-    nodes.push_back(node);
-    // Each completed pair climbs one level, once: appending stays amortised O(1).
-    if (nodes.size() % 2 == 0) {
-        Push(level + 1, Merge(nodes[nodes.size() - 2], nodes.back()));
-    }
+StepPyramid::Node StepPyramid::Merge::operator()(const Node& a, const Node& b) const {
+    return ::Merge(a, b);
 }
 
 void StepPyramid::Build(const YView& y) {
-    Clear();
-    // Every level at its final size at once, so that a load costs no regrowth.
-    for (std::size_t count = y.size() / BlockSize; count > 0; count /= 2) {
-        levels_.emplace_back().reserve(count);
-    }
+    y_ = {};
+    levels_.Reset(y.size() / BlockSize);
     Append(y);
 }
 
@@ -100,19 +89,15 @@ void StepPyramid::Append(const YView& y) {
     const std::size_t completeBefore = y_.size() / BlockSize;
     y_ = y;
     for (std::size_t block = completeBefore; block < y_.size() / BlockSize; ++block) {
-        Push(0, Scan(block * BlockSize, (block + 1) * BlockSize));
+        levels_.Push(Scan(block * BlockSize, (block + 1) * BlockSize));
     }
 }
 
 void StepPyramid::Clear() {
     y_ = {};
-    levels_.clear();
+    levels_.Clear();
 }
 
 std::size_t StepPyramid::MemoryBytes() const {
-    std::size_t bytes = sizeof(*this) + levels_.capacity() * sizeof(std::vector<Node>);
-    for (const std::vector<Node>& nodes : levels_) {
-        bytes += nodes.capacity() * sizeof(Node);
-    }
-    return bytes;
+    return sizeof(*this) + levels_.MemoryBytes();
 }

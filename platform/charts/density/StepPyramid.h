@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/charts/density/PointViews.h"
+#include "platform/charts/density/PyramidLevels.h"
 
 #include <cstddef>
 #include <vector>
@@ -39,13 +40,13 @@ public:
     /// Number of levels. Node j of level k covers the points
     /// [j * Span(k), (j + 1) * Span(k)); only nodes whose points all exist
     /// are held.
-    std::size_t Levels() const { return levels_.size(); }
+    std::size_t Levels() const { return levels_.Levels(); }
     /// Number of nodes of `level`, which must be below Levels().
-    std::size_t Nodes(std::size_t level) const { return levels_[level].size(); }
+    std::size_t Nodes(std::size_t level) const { return levels_.Nodes(level); }
     /// Points under each node of `level`.
     static constexpr std::size_t Span(std::size_t level) { return BlockSize << level; }
     /// Node `index` of `level`; both must be in range.
-    const Node& At(std::size_t level, std::size_t index) const { return levels_[level][index]; }
+    const Node& At(std::size_t level, std::size_t index) const { return levels_.At(level, index); }
 
     /// The summary of any points [first, last) with first < last <= Size(),
     /// by scanning them; for the ragged ends of a range the nodes leave.
@@ -55,8 +56,10 @@ public:
     std::size_t MemoryBytes() const;
 
 private:
-    void Push(std::size_t level, const Node& node);
+    struct Merge {
+        Node operator()(const Node& a, const Node& b) const;
+    };
 
     YView y_;
-    std::vector<std::vector<Node>> levels_;
+    PyramidLevels<Node, Merge> levels_;
 };
