@@ -7,13 +7,17 @@
 // baseline (and to a second baseline that counts the LFs by vector compares),
 // then the time and peak memory growth of the first click with 1e7
 // records in a fresh child process, so that earlier runs cannot hide either,
-// and the time of the reader alone in such a process.
+// and the time of the reader alone in such a process. The chart's share of
+// the click, the same fill of Series1 as Button1Click's from a list already
+// read and the paint after it, is timed apart as well.
 //
 // Usage: bench_click [benchmark options such as --benchmark_filter=...]
 
 #include "bench/BenchProbes.h"
 #include "bench/RecordingReporter.h"
 #include "bench/ValueFileGenerator.h"
+#include "platform/charts/TChart.h"
+#include "platform/charts/TLineSeries.h"
 #include "platform/forms/TApplication.h"
 #include "tests/support/TemporaryDirectory.h"
 #include "tests/support/WorkingDirectoryGuard.h"
@@ -110,6 +114,37 @@ void RegisterBenchmarks(const ValueFile& file, TForm1& form) {
                                      }
                                      bytesProcessed(state);
                                  })
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+    // What the click costs beyond the reader: the series filled as
+    // Button1Click fills it, from a list read once, and the first paint.
+    benchmark::RegisterBenchmark(
+        name("ChartShare").c_str(),
+        [&file, &form](benchmark::State& state) {
+            const WorkingDirectoryGuard here(file.directory);
+            const std::vector<std::int32_t> list = ReadValueFile();
+            QImage image = ChartImage(form);
+            TLineSeries& series = *form.Chart1->Series(0);
+            double fill = 0;
+            double paint = 0;
+            for (auto _ : state) {
+                const Clock::time_point start = Clock::now();
+                series.Reserve(static_cast<int>(list.size()));
+                series.Clear();
+                for (std::size_t i = 0; i < list.size(); ++i) {
+                    series.AddXY(static_cast<double>(i), static_cast<double>(list[i]), QString(),
+                                 TColor{0x00FE2418U});
+                }
+                const Clock::time_point filled = Clock::now();
+                Paint(form, image);
+                fill += Milliseconds(filled - start);
+                paint += Milliseconds(Clock::now() - filled);
+            }
+            state.counters["fill_ms"] =
+                benchmark::Counter(fill, benchmark::Counter::kAvgIterations);
+            state.counters["paint_ms"] =
+                benchmark::Counter(paint, benchmark::Counter::kAvgIterations);
+        })
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
     benchmark::RegisterBenchmark(
@@ -232,27 +267,29 @@ FirstClicks FirstClicksInChildren(const ValueFile& file, const char* option) {
 }
 
 void PrintSummary(const std::vector<ValueFile>& files, const RecordingReporter& reporter) {
-    std::printf("\n%-5s %7s %11s %13s %10s %10s %10s %10s %7s %9s\n", "file", "MB", "baseline s",
-                "baseline MB/s", "click s", "click MB/s", "load s", "paint s", "ratio",
-                "vs vector");
+    std::printf("\n%-5s %7s %11s %10s %7s %9s %9s %7s %9s %9s %7s\n", "file", "MB", "baseline s",
+                "click s", "ratio", "vs vector", "reader s", "ratio", "fill s", "paint s", "ratio");
     for (const ValueFile& file : files) {
         const double megabytes = static_cast<double>(file.bytes) / 1e6;
         const double baseline = reporter.Milliseconds("Baseline/" + file.label) / 1e3;
-        const std::string click = "Click/" + file.label;
-        const double seconds = reporter.Milliseconds(click) / 1e3;
+        const double seconds = reporter.Milliseconds("Click/" + file.label) / 1e3;
+        const double reader = reporter.Milliseconds("ReadValueFile/" + file.label) / 1e3;
+        const std::string share = "ChartShare/" + file.label;
+        const double chart = reporter.Milliseconds(share) / 1e3;
         if (baseline <= 0 || seconds <= 0) {
             continue;
         }
         const double vector = reporter.Milliseconds("VectorBaseline/" + file.label) / 1e3;
-        std::printf("%-5s %7.1f %11.4f %13.0f %10.4f %10.0f %10.4f %10.4f %6.2fx %8.2fx\n",
-                    file.label.c_str(), megabytes, baseline, megabytes / baseline, seconds,
-                    megabytes / seconds, reporter.Counter(click, "load_ms") / 1e3,
-                    reporter.Counter(click, "paint_ms") / 1e3, seconds / baseline,
-                    vector > 0 ? seconds / vector : 0.0);
+        std::printf("%-5s %7.1f %11.4f %10.4f %6.2fx %8.2fx %9.4f %6.2fx %9.4f %9.4f %6.2fx\n",
+                    file.label.c_str(), megabytes, baseline, seconds, seconds / baseline,
+                    vector > 0 ? seconds / vector : 0.0, reader, reader / baseline,
+                    reporter.Counter(share, "fill_ms") / 1e3,
+                    reporter.Counter(share, "paint_ms") / 1e3, chart / baseline);
     }
-    std::printf("\nratio: click-to-picture time / baseline time (target <= 6 at 1e7)\n"
-                "vs vector: the same against the read with LFs counted by vector compares\n"
-                "load: Button1Click (read, clear, appends); paint: Chart1 into an image\n");
+    std::printf("\nratios to the baseline: click to picture (target <= 2 at 1e7), the reader,\n"
+                "and the chart's share (fill: Reserve, Clear and the AddXY loop of Button1Click;\n"
+                "paint: the first paint after it, summaries included)\n"
+                "vs vector: the click against the read with LFs counted by vector compares\n");
     const ValueFile& largest = files.back();
     const double baseline = reporter.Milliseconds("Baseline/" + largest.label) / 1e3;
     const FirstClicks clicks = FirstClicksInChildren(largest, "--first-click");
@@ -264,8 +301,8 @@ void PrintSummary(const std::vector<ValueFile>& files, const RecordingReporter& 
     std::printf("\nfirst click in a fresh process, %s records, median of 5 (fastest, slowest):\n",
                 largest.label.c_str());
     const double vector = reporter.Milliseconds("VectorBaseline/" + largest.label) / 1e3;
-    std::printf("  click to picture %.4f s (%.4f, %.4f), %.2fx the baseline, %.2fx the vector "
-                "count\n",
+    std::printf("  click to picture %.4f s (%.4f, %.4f), %.2fx the baseline (target <= 2.5), "
+                "%.2fx the vector count\n",
                 clicks.middle.seconds, clicks.fastest, clicks.slowest,
                 clicks.middle.seconds / baseline,
                 vector > 0 ? clicks.middle.seconds / vector : 0.0);
@@ -273,7 +310,7 @@ void PrintSummary(const std::vector<ValueFile>& files, const RecordingReporter& 
                 "the vector count\n",
                 reads.middle.seconds, reads.fastest, reads.slowest, reads.middle.seconds / baseline,
                 vector > 0 ? reads.middle.seconds / vector : 0.0);
-    std::printf("peak memory growth of that click: %.1f MB, %.2f B/record (target <= 32)\n",
+    std::printf("peak memory growth of that click: %.1f MB, %.2f B/record (target <= 12)\n",
                 static_cast<double>(clicks.middle.peakGrowth) / 1e6,
                 static_cast<double>(clicks.middle.peakGrowth) /
                     static_cast<double>(largest.records));

@@ -1,8 +1,11 @@
-// Times repaints of the main window's chart after a click loaded 1e4 and 1e7
-// records (a random walk around 11000): the whole series in view, a view
-// zoomed to 1 % of the x range, and each of the 8 frames of the animated zoom
-// between the two, as the chart's own zoom shows them. The summary prints
-// each view's time at both sizes and the ratio 1e7 / 1e4.
+// Times repaints of the main window's chart after a click loaded 1e4 records
+// of a random walk around 11000, and 1e7 records of each of five shapes: the
+// walk, noise over the whole int32 range, isolated spikes (+-2e9 every 997th
+// point), a sawtooth and a constant. Each is painted with the whole series in
+// view, zoomed to 1 % of the x range, and in each of the 8 frames of the
+// animated zoom between the two, as the chart's own zoom shows them. The
+// summary prints each view's time and its ratio to the full view of the 1e4
+// walk in the same run.
 //
 // Usage: bench_repaint [benchmark options such as --benchmark_filter=...]
 
@@ -17,11 +20,18 @@
 
 #include <QCoreApplication>
 #include <QImage>
+#include <algorithm>
+#include <array>
 #include <benchmark/benchmark.h>
+#include <charconv>
+#include <climits>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -81,10 +91,71 @@ std::vector<View> RecordZoomFrames(TChart& chart) {
     return frames;
 }
 
-LoadedChart Load(const fs::path& root, const char* label, std::size_t records) {
-    const fs::path directory = root / label;
+enum class Shape { Walk, Noise, Spikes, Sawtooth, Constant };
+
+const char* ShapeName(Shape shape) {
+    switch (shape) {
+    case Shape::Walk:
+        return "walk";
+    case Shape::Noise:
+        return "noise";
+    case Shape::Spikes:
+        return "spikes";
+    case Shape::Sawtooth:
+        return "sawtooth";
+    case Shape::Constant:
+        return "constant";
+    }
+    return "";
+}
+
+/// Writes `records` values of `shape` (other than the walk) to `path`.
+void WriteShape(const fs::path& path, std::size_t records, Shape shape) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    std::mt19937 random(5);
+    std::uniform_int_distribution<std::int32_t> noise(INT32_MIN, INT32_MAX);
+    std::string chunk;
+    for (std::size_t i = 0; i < records; ++i) {
+        std::int64_t value = 11000;
+        switch (shape) {
+        case Shape::Noise:
+            value = noise(random);
+            break;
+        case Shape::Spikes:
+            value = i % 997 == 0 ? ((i / 997) % 2 == 0 ? 2'000'000'000 : -2'000'000'000) : 11000;
+            break;
+        case Shape::Sawtooth:
+            value = static_cast<std::int64_t>(i % 1000) * 100;
+            break;
+        case Shape::Walk:
+        case Shape::Constant:
+            break;
+        }
+        std::array<char, 24> digits{};
+        char* const end = std::to_chars(digits.data(), digits.data() + digits.size(), value).ptr;
+        chunk.append(digits.data(), end);
+        chunk += '\n';
+        if (chunk.size() >= (std::size_t{1} << 20U)) {
+            out.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+            chunk.clear();
+        }
+    }
+    out.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+    if (!out.flush()) {
+        throw std::runtime_error("cannot write " + path.string());
+    }
+}
+
+LoadedChart Load(const fs::path& root, const char* size, std::size_t records, Shape shape) {
+    const std::string label = std::string(ShapeName(shape)) + "/" + size;
+    const fs::path directory = root / (std::string(ShapeName(shape)) + "-" + size);
     fs::create_directory(directory);
-    ValueFileGenerator::Write(directory / "output.csv", records, ValueFileGenerator::LineEnd::Lf);
+    if (shape == Shape::Walk) {
+        ValueFileGenerator::Write(directory / "output.csv", records,
+                                  ValueFileGenerator::LineEnd::Lf);
+    } else {
+        WriteShape(directory / "output.csv", records, shape);
+    }
     LoadedChart loaded{label, records, std::make_unique<TForm1>(), {}};
     loaded.form->show();
     const WorkingDirectoryGuard here(directory);
@@ -136,25 +207,36 @@ void RegisterBenchmarks(LoadedChart& chart) {
     }
 }
 
-void PrintSummary(const LoadedChart& small, const LoadedChart& large,
+void PrintSummary(const LoadedChart& small, const std::vector<LoadedChart>& large,
                   const RecordingReporter& reporter) {
-    std::printf("\n%-16s %12s %12s %8s\n", "view", "1e4 ms", "1e7 ms", "ratio");
+    const double reference = reporter.Milliseconds(Name("Full", small));
+    if (reference <= 0) {
+        return;
+    }
     std::vector<std::string> views = {"Full", "Zoomed1Percent"};
-    for (std::size_t frame = 0; frame < large.zoomFrames.size(); ++frame) {
+    for (std::size_t frame = 0; frame < small.zoomFrames.size(); ++frame) {
         views.push_back(FrameName(frame));
     }
-    for (const std::string& view : views) {
-        const double smallMs = reporter.Milliseconds(Name(view, small));
-        const double largeMs = reporter.Milliseconds(Name(view, large));
-        if (smallMs <= 0 || largeMs <= 0) {
-            continue;
-        }
-        std::printf("%-16s %12.3f %12.3f %7.2fx\n", view.c_str(), smallMs, largeMs,
-                    largeMs / smallMs);
+    std::printf("\nfull view of the 1e4 walk: %.3f ms\n\n%-16s", reference, "1e7 ms (ratio)");
+    for (const LoadedChart& chart : large) {
+        std::printf(" %18s", chart.label.c_str());
     }
-    std::printf("\nratio: repaint time at 1e7 points / at 1e4 points, same view (target <= 3)\n"
+    std::printf("\n");
+    double worst = 0;
+    for (const std::string& view : views) {
+        std::printf("%-16s", view.c_str());
+        for (const LoadedChart& chart : large) {
+            const double ms = reporter.Milliseconds(Name(view, chart));
+            worst = std::max(worst, ms / reference);
+            std::printf(" %9.3f (%5.2fx)", ms, ms / reference);
+        }
+        std::printf("\n");
+    }
+    std::printf("\nratio: repaint time at 1e7 points / full view of the 1e4 walk, same run "
+                "(target <= 2); worst %.2fx\n"
                 "Zoomed1Percent: 1 %% of the x range; ZoomFrameN: frame N of the chart's "
-                "animated zoom from the whole series to it\n");
+                "animated zoom from the whole series to it\n",
+                worst);
 }
 
 } // namespace
@@ -169,14 +251,24 @@ int main(int argc, char** argv) {
     application.Initialize();
 
     const TemporaryDirectory root("bench_repaint");
-    LoadedChart small = Load(root.Path(), "1e4", 10'000);
-    LoadedChart large = Load(root.Path(), "1e7", 10'000'000);
-    if (small.zoomFrames.empty() || small.zoomFrames.size() != large.zoomFrames.size()) {
+    LoadedChart small = Load(root.Path(), "1e4", 10'000, Shape::Walk);
+    std::vector<LoadedChart> large;
+    for (const Shape shape :
+         {Shape::Walk, Shape::Noise, Shape::Spikes, Shape::Sawtooth, Shape::Constant}) {
+        large.push_back(Load(root.Path(), "1e7", 10'000'000, shape));
+        if (large.back().zoomFrames.size() != small.zoomFrames.size()) {
+            std::fprintf(stderr, "bench_repaint: the zoom did not animate\n");
+            return 1;
+        }
+    }
+    if (small.zoomFrames.empty()) {
         std::fprintf(stderr, "bench_repaint: the zoom did not animate\n");
         return 1;
     }
     RegisterBenchmarks(small);
-    RegisterBenchmarks(large);
+    for (LoadedChart& chart : large) {
+        RegisterBenchmarks(chart);
+    }
 
     RecordingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -1,12 +1,13 @@
 #include "platform/charts/SeriesPainter.h"
 
-#include "platform/charts/MarkerCover.h"
 #include "platform/charts/PointerShape.h"
 #include "platform/charts/TLineSeries.h"
-#include "platform/charts/UncoveredLine.h"
+#include "platform/charts/density/DrawingChoice.h"
+#include "platform/charts/density/LineDecimation.h"
+#include "platform/charts/density/MarkerCover.h"
+#include "platform/charts/density/UncoveredLine.h"
 #include "platform/charts/math/AxisLabelFormat.h"
 #include "platform/charts/math/ChartTransform.h"
-#include "platform/charts/math/LineDecimation.h"
 
 #include <QLocale>
 #include <QPainter>
@@ -39,12 +40,6 @@ QRectF CullRect(const ChartTransform& view) {
 
 bool Finite(double x, double y) {
     return std::isfinite(x) && std::isfinite(y);
-}
-
-// Whether the pixel-column summaries apply: they need x ascending and every
-// value a number. Other series are drawn through every point.
-bool Summarised(const TLineSeries& series) {
-    return series.XAscending() && !series.HasGaps();
 }
 
 // The line through every point, broken where a point has no value.
@@ -103,12 +98,8 @@ void StrokeLines(QPainter& painter, const TLineSeries& series, const std::vector
 }
 
 void PaintLine(QPainter& painter, const TLineSeries& series, const SeriesData& data,
-               const ChartTransform& view, const QPalette& palette) {
-    if (!series.LinePen()->Visible()) {
-        return;
-    }
-    StrokeLines(painter, series,
-                Summarised(series) ? DecimateLine(data, view) : EveryPointLine(data, view),
+               const ChartTransform& view, const QPalette& palette, bool decimated) {
+    StrokeLines(painter, series, decimated ? DecimateLine(data, view) : EveryPointLine(data, view),
                 palette);
 }
 
@@ -171,37 +162,24 @@ void PaintMarkersAt(QPainter& painter, const TLineSeries& series, std::span<cons
 }
 
 void PaintPointers(QPainter& painter, const TLineSeries& series, const SeriesData& data,
-                   const ChartTransform& view, const QPalette& palette) {
-    if (!series.Pointer()->Visible()) {
-        return;
-    }
+                   const ChartTransform& view, const QPalette& palette, bool decimated) {
     const std::vector<QPointF> centres =
-        Summarised(series) ? MarkerPositions(data, view) : EveryPointMarker(data, view);
+        decimated ? MarkerPositions(data, view) : EveryPointMarker(data, view);
     PaintMarkersAt(painter, series, centres, palette);
 }
-
-// Whether the markers are the 3 x 3 squares, outlined and filled, whose
-// picture MarkerCover finds without drawing each.
-bool SmallSquares(const TSeriesPointer& pointer) {
-    return pointer.Visible() && pointer.Style() == TSeriesPointer::psRectangle &&
-           pointer.HorizSize() == 1 && pointer.VertSize() == 1 && pointer.Pen()->Visible() &&
-           pointer.Pen()->Width() == 1 && pointer.Brush()->Style() == TBrush::bsSolid;
-}
-
-// The widest line whose strokes between the points of a steady column the
-// 3 x 3 markers at those points still hide: one pixel either side.
-constexpr int MaxCoveredLineWidth = 2;
 
 // A dense series with small square markers: the markers hide most of the
 // line, so only what shows of it is stroked, then the markers' picture is
 // filled in as pixel runs.
-void PaintCoveredSeries(QPainter& painter, const TLineSeries& series, const ChartTransform& view,
-                        const QPalette& palette) {
-    const MarkerCover cover(series.Data(false), series.YSteps(), view);
-    if (series.LinePen()->Visible()) {
+void PaintCoveredSeries(QPainter& painter, TLineSeries& series, const ChartTransform& view,
+                        const QPalette& palette, bool line) {
+    series.UpdateSummaries(false);
+    const MarkerCover cover(series.Data(), series.YSteps(), view);
+    if (line) {
         // Only columns that the line shows through are decimated; while none
         // is, the min/max summary need not even be made.
-        const SeriesData data = series.Data(cover.AnyUnsteady());
+        series.UpdateSummaries(cover.AnyUnsteady());
+        const SeriesData data = series.Data();
         StrokeLines(painter, series,
                     UncoveredLine(data, view, cover, std::max(series.LinePen()->Width(), 1)),
                     palette);
@@ -226,19 +204,42 @@ void PaintCoveredSeries(QPainter& painter, const TLineSeries& series, const Char
 
 } // namespace
 
-void PaintSeries(QPainter& painter, const TLineSeries& series, const ChartTransform& view,
+void PaintSeries(QPainter& painter, TLineSeries& series, const ChartTransform& view,
                  const QPalette& palette) {
-    if (!series.Active() || series.Count() == 0) {
+    const TSeriesPointer& pointer = *series.Pointer();
+    const DrawingChoice choice = ChooseDrawing({
+        .Active = series.Active(),
+        .HasPoints = series.Count() != 0,
+        .XAscending = series.XAscending(),
+        .HasGaps = series.HasGaps(),
+        .LineVisible = series.LinePen()->Visible(),
+        .LineWidth = series.LinePen()->Width(),
+        .MarkersVisible = pointer.Visible(),
+        .RectangleMarkers = pointer.Style() == TSeriesPointer::psRectangle,
+        .MarkerHorizSize = pointer.HorizSize(),
+        .MarkerVertSize = pointer.VertSize(),
+        .MarkerPenVisible = pointer.Pen()->Visible(),
+        .MarkerPenWidth = pointer.Pen()->Width(),
+        .MarkerBrushSolid = pointer.Brush()->Style() == TBrush::bsSolid,
+    });
+    if (choice.Way == DrawingWay::Nothing) {
         return;
     }
     painter.save();
-    if (Summarised(series) && SmallSquares(*series.Pointer()) &&
-        (!series.LinePen()->Visible() || series.LinePen()->Width() <= MaxCoveredLineWidth)) {
-        PaintCoveredSeries(painter, series, view, palette);
+    if (choice.Way == DrawingWay::Covered) {
+        PaintCoveredSeries(painter, series, view, palette, choice.Line);
     } else {
+        const bool decimated = choice.Way == DrawingWay::Decimated;
+        if (decimated) {
+            series.UpdateSummaries(true);
+        }
         const SeriesData data = series.Data();
-        PaintLine(painter, series, data, view, palette);
-        PaintPointers(painter, series, data, view, palette);
+        if (choice.Line) {
+            PaintLine(painter, series, data, view, palette, decimated);
+        }
+        if (choice.Markers) {
+            PaintPointers(painter, series, data, view, palette, decimated);
+        }
     }
     painter.restore();
 }

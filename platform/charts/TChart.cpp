@@ -52,10 +52,10 @@ TChart::TChart(QWidget* parent)
 }
 
 TChart::~TChart() {
-    // The series are QObject children and die after this body; they must not
-    // reach back into a chart that is half gone.
-    for (TLineSeries* series : series_) {
-        series->chart_ = nullptr;
+    // The series would die after this body as QObject children, reaching back
+    // into a chart that is half gone; they go first, while it is whole.
+    while (!series_.empty()) {
+        delete series_.back();
     }
 }
 
@@ -119,13 +119,13 @@ TLineSeries* TChart::Series(int index) const {
 }
 
 TLineSeries* TChart::AddSeries() {
-    auto* const series = new TLineSeries(*this);
+    auto* const series = new TLineSeries(this, *this);
     series_.push_back(series);
     update();
     return series;
 }
 
-void TChart::ForgetSeries(const TLineSeries* series) {
+void TChart::SeriesDestroyed(const TLineSeries* series) {
     std::erase(series_, series);
     update();
 }
@@ -227,7 +227,7 @@ std::optional<QRect> TChart::RubberBand() const {
 }
 
 void TChart::paintEvent(QPaintEvent* /*event*/) {
-    repaintPending_ = false;
+    ChangesSeen();
     QPainter painter(this);
     PaintChart(painter, *this, ComputeChartLayout(*this, false, scrollWall_), RubberBand());
 }

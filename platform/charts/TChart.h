@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/charts/SeriesOwner.h"
 #include "platform/charts/TChartAxis.h"
 #include "platform/charts/TChartLegend.h"
 #include "platform/charts/TChartTitle.h"
@@ -22,7 +23,7 @@ class TLineSeries;
 // markers, and an optional legend. The mouse zooms (left button dragged
 // towards the lower right), undoes the zoom (dragged any other way) and
 // scrolls (right button); these change only the view, never the points.
-class TChart : public TControl {
+class TChart : public TControl, private SeriesOwner {
     Q_OBJECT
     Q_PROPERTY(TChartTitle* Title READ Title CONSTANT)
     Q_PROPERTY(TChartAxis* LeftAxis READ LeftAxis CONSTANT)
@@ -122,20 +123,12 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    friend class TLineSeries;
-
     enum class Drag { None, Zoom, Scroll };
 
-    void SeriesChanged() {
-        // A load appends millions of points, each asking for a repaint; asking
-        // the widget once until the next paint keeps that to a flag test.
-        if (!repaintPending_) {
-            repaintPending_ = true;
-            update();
-        }
-    }
-    void SeriesCleared();
-    void ForgetSeries(const TLineSeries* series);
+    void ChangePending() override { update(); }
+    void SeriesCleared() override;
+    void SeriesDestroyed(const TLineSeries* series) override;
+    TChart& OwnerChart() override { return *this; }
     void StopAnimation();
     void AnimateTo(AxisRange x, AxisRange y, bool backToAutomatic);
     void AnimationStep();
@@ -159,8 +152,6 @@ private:
     TBorderStyle borderStyle_ = bsNone;
 
     std::vector<TLineSeries*> series_;
-    // A series change asked for a repaint that has not been painted yet.
-    bool repaintPending_ = false;
 
     Drag drag_ = Drag::None;
     QPoint dragStart_;   // widget pixels, where the button went down

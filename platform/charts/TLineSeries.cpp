@@ -1,9 +1,6 @@
 #include "platform/charts/TLineSeries.h"
 
-#include "platform/charts/StepPyramid.h"
-#include "platform/charts/TChart.h"
-#include "platform/charts/math/LineDecimation.h"
-#include "platform/charts/math/MinMaxPyramid.h"
+#include "platform/charts/density/LineDecimation.h"
 #include "platform/rtl/Exception.h"
 
 #include <algorithm>
@@ -59,18 +56,13 @@ template <class T> void Prefault(std::vector<T>& values) {
 #endif
 }
 
-template <class T> void InsertAt(std::vector<T>& values, std::size_t position, T value) {
-    values.insert(values.begin() + static_cast<std::ptrdiff_t>(position), std::move(value));
-}
-
 } // namespace
 
-TLineSeries::TLineSeries(TChart& chart)
-    : QObject(&chart), chart_(&chart), linePen_(new TPen(this, clBlack, 1)),
+TLineSeries::TLineSeries(QObject* parent, SeriesOwner& owner)
+    : QObject(parent), owner_(&owner), linePen_(new TPen(this, clBlack, 1)),
       pointer_(new TSeriesPointer(this)), marks_(new TSeriesMarks(this)),
       xValues_(new TChartValueList(this, QStringLiteral("X"), TChartValueList::loAscending)),
-      yValues_(new TChartValueList(this, QStringLiteral("Y"), TChartValueList::loNone)),
-      pyramid_(std::make_unique<MinMaxPyramid>()), steps_(std::make_unique<StepPyramid>()) {
+      yValues_(new TChartValueList(this, QStringLiteral("Y"), TChartValueList::loNone)) {
     const auto repaint = [this] {
         Changed();
     };
@@ -88,9 +80,7 @@ TLineSeries::TLineSeries(TChart& chart)
 }
 
 TLineSeries::~TLineSeries() {
-    if (chart_ != nullptr) {
-        chart_->ForgetSeries(this);
-    }
+    owner_->SeriesDestroyed(this);
 }
 
 void TLineSeries::SetSeriesColor(TColor color) {
@@ -109,65 +99,181 @@ void TLineSeries::SetActive(bool active) {
 }
 
 void TLineSeries::Clear() {
-    x_.clear();
-    y_.clear();
-    colors_.clear();
-    labels_.clear();
+    xStored_ = false;
+    x_ = {};
+    yWide_ = false;
+    yDoubles_ = {};
+    // The whole-number room stays: Reserve may have made it for what comes next.
+    yWhole_.clear();
+    colorRuns_.clear();
+    labels_ = {};
     labelled_ = false;
     hasExtents_ = false;
     xAscending_ = true;
     hasGaps_ = false;
     UpdatePlainAppends();
-    pyramid_->Clear();
-    steps_->Clear();
-    SummariesStale();
-    if (chart_ != nullptr) {
-        chart_->SeriesCleared();
+    summaries_.Clear();
+    owner_->SeriesCleared();
+}
+
+double TLineSeries::XAt(std::size_t index) const {
+    return xStored_ ? x_[index] : static_cast<double>(index);
+}
+
+double TLineSeries::YAt(std::size_t index) const {
+    return yWide_ ? yDoubles_[index] : static_cast<double>(yWhole_[index]);
+}
+
+void TLineSeries::StoreX(std::size_t room) {
+    std::vector<double> x;
+    x.reserve(room);
+    for (std::size_t i = 0; i < Size(); ++i) {
+        x.push_back(static_cast<double>(i));
+    }
+    x_ = std::move(x);
+    xStored_ = true;
+}
+
+void TLineSeries::WidenY(std::size_t room) {
+    std::vector<double> wide;
+    wide.reserve(std::max(room, yWhole_.capacity()));
+    wide.assign(yWhole_.begin(), yWhole_.end());
+    yDoubles_ = std::move(wide);
+    yWhole_ = {};
+    yWide_ = true;
+}
+
+std::vector<std::uint32_t> TLineSeries::PointColors() const {
+    std::vector<std::uint32_t> colors;
+    colors.reserve(Size());
+    const ColorView view(colorRuns_, Size());
+    for (std::size_t i = 0; i < Size(); ++i) {
+        colors.push_back(view[i]);
+    }
+    return colors;
+}
+
+void TLineSeries::SetPointColors(const std::vector<std::uint32_t>& colors) {
+    std::vector<ColorRun> runs;
+    for (std::size_t i = 0; i < colors.size(); ++i) {
+        if (runs.empty() || runs.back().Color != colors[i]) {
+            runs.push_back({i, colors[i]});
+        }
+    }
+    colorRuns_ = std::move(runs);
+}
+
+void TLineSeries::InsertColor(std::size_t position, std::uint32_t color) {
+    // The run that holds the point now at `position`.
+    auto run = std::upper_bound(colorRuns_.begin(), colorRuns_.end(), position,
+                                [](std::size_t at, const ColorRun& r) { return at < r.First; }) -
+               1;
+    auto shiftFrom = run + 1; // runs whose points all move up by one
+    if (run->Color != color) {
+        if (run->First == position && run != colorRuns_.begin() && (run - 1)->Color == color) {
+            // The new point ends the run before.
+            shiftFrom = run;
+        } else if (run->First == position) {
+            run = colorRuns_.insert(run, {position, color});
+            shiftFrom = run + 1;
+        } else {
+            // Splits the run in two around the new point.
+            const std::uint32_t split = run->Color;
+            run = colorRuns_.insert(run + 1, {{position, color}, {position, split}});
+            shiftFrom = run + 1;
+        }
+    }
+    for (auto later = shiftFrom; later != colorRuns_.end(); ++later) {
+        ++later->First;
     }
 }
 
 int TLineSeries::AddXYAnywhere(double x, double y, const QString& label, TColor color) {
-    const std::size_t count = x_.size();
+    const std::size_t count = Size();
     if (count >= static_cast<std::size_t>(INT_MAX)) {
         throw Exception("Too many points in one series");
     }
     x *= xValues_->Multiplier();
     y *= yValues_->Multiplier();
     const auto order = xValues_->Order();
-    const bool atEnd =
-        count == 0 || order == TChartValueList::loNone ||
-        (order == TChartValueList::loAscending ? !(x < x_.back()) : !(x > x_.back()));
+    const double lastX = count != 0 ? XAt(count - 1) : 0;
+    const bool atEnd = count == 0 || order == TChartValueList::loNone ||
+                       (order == TChartValueList::loAscending ? !(x < lastX) : !(x > lastX));
+    // Every allocation comes first, so that running out of memory leaves the
+    // points as they were.
+    const std::size_t room = std::max<std::size_t>(count + 1, 2 * count);
+    const bool xIsIndex = atEnd && x == static_cast<double>(count) && !std::signbit(x);
+    if (!xStored_ && !xIsIndex) {
+        StoreX(room);
+    }
+    if (!yWide_ && !WholeInt32(y)) {
+        WidenY(room);
+    }
+    const auto makeRoom = [room](auto& values) {
+        if (values.size() == values.capacity()) {
+            values.reserve(room);
+        }
+    };
+    if (xStored_) {
+        makeRoom(x_);
+    }
+    if (yWide_) {
+        makeRoom(yDoubles_);
+    } else {
+        makeRoom(yWhole_);
+    }
+    colorRuns_.reserve(colorRuns_.size() + 2);
     if (!label.isEmpty() && !labelled_) {
         labels_.resize(count);
         labelled_ = true;
     }
+    if (labelled_) {
+        makeRoom(labels_);
+    }
+
     std::size_t position = count;
     if (atEnd) {
-        if (count != 0 && !(x >= x_.back())) {
+        if (count != 0 && !(x >= lastX)) {
             xAscending_ = false;
-        }
-        x_.push_back(x);
-        y_.push_back(y);
-        colors_.push_back(color.Value);
-        if (labelled_) {
-            labels_.push_back(label);
         }
     } else {
         // A point that would break the order goes after the last point with
         // the same x, which costs a search and a move of the points after it.
-        position =
-            order == TChartValueList::loAscending
-                ? static_cast<std::size_t>(std::upper_bound(x_.begin(), x_.end(), x) - x_.begin())
-                : static_cast<std::size_t>(
-                      std::upper_bound(x_.begin(), x_.end(), x, std::greater<>()) - x_.begin());
-        InsertAt(x_, position, x);
-        InsertAt(y_, position, y);
-        InsertAt(colors_, position, color.Value);
-        if (labelled_) {
-            InsertAt(labels_, position, label);
+        std::size_t low = 0;
+        std::size_t high = count;
+        while (low < high) {
+            const std::size_t middle = low + (high - low) / 2;
+            const double at = XAt(middle);
+            if (order == TChartValueList::loAscending ? !(x < at) : !(x > at)) {
+                low = middle + 1;
+            } else {
+                high = middle;
+            }
         }
+        position = low;
         xAscending_ = order == TChartValueList::loAscending && xAscending_;
         SummariesStale();
+    }
+    const auto at = [position](auto& values) {
+        return values.begin() + static_cast<std::ptrdiff_t>(position);
+    };
+    if (xStored_) {
+        x_.insert(at(x_), x);
+    }
+    if (yWide_) {
+        yDoubles_.insert(at(yDoubles_), y);
+    } else {
+        yWhole_.insert(at(yWhole_), static_cast<std::int32_t>(y));
+    }
+    if (position == count) {
+        if (colorRuns_.empty() || colorRuns_.back().Color != color.Value) {
+            colorRuns_.push_back({count, color.Value});
+        }
+    } else {
+        InsertColor(position, color.Value);
+    }
+    if (labelled_) {
+        labels_.insert(at(labels_), label);
     }
     if (std::isfinite(x) && std::isfinite(y)) {
         UpdateExtents(x, y);
@@ -190,16 +296,24 @@ void TLineSeries::Reserve(int count) {
             Prefault(values);
         }
     };
-    reserve(x_);
-    reserve(y_);
-    reserve(colors_);
+    // The compact form first: a series goes back to it when cleared.
+    reserve(yWhole_);
+    if (colorRuns_.capacity() < 2) {
+        colorRuns_.reserve(2);
+    }
+    if (yWide_) {
+        reserve(yDoubles_);
+    }
+    if (xStored_) {
+        reserve(x_);
+    }
     if (labelled_) {
         labels_.reserve(size);
     }
 }
 
 int TLineSeries::Count() const {
-    return static_cast<int>(x_.size());
+    return static_cast<int>(Size());
 }
 
 void TLineSeries::CheckIndex(int index) const {
@@ -210,17 +324,17 @@ void TLineSeries::CheckIndex(int index) const {
 
 double TLineSeries::XValue(int index) const {
     CheckIndex(index);
-    return x_[static_cast<std::size_t>(index)];
+    return XAt(static_cast<std::size_t>(index));
 }
 
 double TLineSeries::YValue(int index) const {
     CheckIndex(index);
-    return y_[static_cast<std::size_t>(index)];
+    return YAt(static_cast<std::size_t>(index));
 }
 
 TColor TLineSeries::ValueColor(int index) const {
     CheckIndex(index);
-    return TColor{colors_[static_cast<std::size_t>(index)]};
+    return TColor{ColorView(colorRuns_, Size())[static_cast<std::size_t>(index)]};
 }
 
 QString TLineSeries::Label(int index) const {
@@ -228,42 +342,35 @@ QString TLineSeries::Label(int index) const {
     return labelled_ ? labels_[static_cast<std::size_t>(index)] : QString();
 }
 
-SeriesData TLineSeries::Data(bool minMax) const {
+SeriesData TLineSeries::Data() const {
+    const XView x = xStored_ ? XView(x_) : XView::Implicit(Size());
+    const YView y = yWide_ ? YView(yDoubles_) : YView(yWhole_);
+    const ColorView colors(colorRuns_, Size());
+    return SeriesData{x, y, colors, seriesColor_.Value, hasGaps_ ? nullptr : summaries_.MinMax(y)};
+}
+
+void TLineSeries::UpdateSummaries(bool minMax) {
+    // The summaries cannot take NaN: a series with gaps is drawn point by point.
     if (hasGaps_) {
-        return SeriesData{x_, y_, colors_, seriesColor_.Value, nullptr};
+        return;
     }
-    // Rebuilt after anything but appends, else extended by the appended
-    // points (the arrays may have moved since).
-    if (stepsState_.Stale) {
-        steps_->Build(y_);
-    } else if (steps_->Size() != y_.size() || stepsState_.Y != y_.data()) {
-        steps_->Append(y_);
-    }
-    stepsState_ = {false, y_.data()};
-    if (!minMax) {
-        return SeriesData{x_, y_, colors_, seriesColor_.Value, nullptr};
-    }
-    if (pyramidState_.Stale) {
-        pyramid_->Build(y_, colors_);
-    } else if (pyramid_->Size() != y_.size() || pyramidState_.Y != y_.data()) {
-        pyramid_->Append(y_, colors_);
-    }
-    pyramidState_ = {false, y_.data()};
-    return SeriesData{x_, y_, colors_, seriesColor_.Value, pyramid_.get()};
+    const SeriesData data = Data();
+    summaries_.Update(data.Y, data.Colors, minMax);
 }
 
 void TLineSeries::UpdatePlainAppends() {
     plainAppends_ = !labelled_ && !hasGaps_ && xValues_->Order() == TChartValueList::loAscending &&
                     xValues_->Multiplier() == 1 && yValues_->Multiplier() == 1;
+    compactAppends_ = plainAppends_ && !xStored_ && !yWide_ && Size() != 0;
+    appendColor_ = colorRuns_.empty() ? 0 : colorRuns_.back().Color;
 }
 
 void TLineSeries::SummariesStale() {
-    pyramidState_.Stale = true;
-    stepsState_.Stale = true;
+    summaries_.Invalidate();
 }
 
 const StepPyramid* TLineSeries::YSteps() const {
-    return hasGaps_ ? nullptr : steps_.get();
+    return hasGaps_ ? nullptr : summaries_.Steps(Data().Y);
 }
 
 void TLineSeries::Reordered() {
@@ -272,9 +379,7 @@ void TLineSeries::Reordered() {
 }
 
 void TLineSeries::Changed() {
-    if (chart_ != nullptr) {
-        chart_->SeriesChanged();
-    }
+    owner_->SeriesChanged();
 }
 
 void TLineSeries::UpdateExtents(double x, double y) {
@@ -292,18 +397,30 @@ void TLineSeries::UpdateExtents(double x, double y) {
 
 void TLineSeries::SortByX() {
     const auto order = xValues_->Order();
-    if (order != TChartValueList::loNone && x_.size() > 1) {
-        std::vector<std::size_t> permutation(x_.size());
+    // Points at their index are in ascending order already.
+    const bool sorted = !xStored_ && order == TChartValueList::loAscending;
+    if (order != TChartValueList::loNone && Size() > 1 && !sorted) {
+        std::vector<std::size_t> permutation(Size());
         std::iota(permutation.begin(), permutation.end(), std::size_t{0});
         const auto byX = [this, order](std::size_t a, std::size_t b) {
-            return order == TChartValueList::loAscending ? x_[a] < x_[b] : x_[a] > x_[b];
+            return order == TChartValueList::loAscending ? XAt(a) < XAt(b) : XAt(a) > XAt(b);
         };
         std::stable_sort(permutation.begin(), permutation.end(), byX);
+        std::vector<std::uint32_t> colors = PointColors();
+        if (!xStored_) {
+            StoreX(Size());
+        }
         Permute(x_, permutation);
-        Permute(y_, permutation);
-        Permute(colors_, permutation);
+        Permute(yWhole_, permutation);
+        Permute(yDoubles_, permutation);
+        Permute(colors, permutation);
         Permute(labels_, permutation);
+        SetPointColors(colors);
     }
-    xAscending_ = std::is_sorted(x_.begin(), x_.end());
+    xAscending_ = true;
+    for (std::size_t i = 1; i < Size() && xAscending_; ++i) {
+        xAscending_ = !(XAt(i) < XAt(i - 1));
+    }
+    UpdatePlainAppends();
     Reordered();
 }

@@ -1,9 +1,11 @@
 #pragma once
 
-#include "platform/charts/TChart.h"
+#include "platform/charts/SeriesOwner.h"
 #include "platform/charts/TChartValueList.h"
 #include "platform/charts/TSeriesMarks.h"
 #include "platform/charts/TSeriesPointer.h"
+#include "platform/charts/density/PointViews.h"
+#include "platform/charts/density/SeriesSummaries.h"
 #include "platform/forms/TColor.h"
 #include "platform/forms/TPen.h"
 
@@ -13,11 +15,8 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
-#include <memory>
 #include <vector>
 
-class MinMaxPyramid;
-class StepPyramid;
 struct SeriesData;
 
 /// The colour a point takes when it is added without one of its own: it is
@@ -25,10 +24,11 @@ struct SeriesData;
 inline constexpr TColor clDefaultPointColor{0x1FFFFFFFU};
 
 // A line through points of a chart, each point with its own colour. The points
-// live here and only here, in flat arrays (x, y, colour), ordered by x as
-// XValues.Order says. A series always belongs to one chart (it is made by
-// TChart::AddSeries) and every change asks that chart to repaint later; none
-// paints at once.
+// live here and only here, ordered by x as XValues.Order says, in the most
+// compact form that holds them exactly: x not stored while it is the index,
+// y as 32-bit integers while every y is one, colours as runs. A series
+// belongs to one owner (TChart::AddSeries makes it) and every change asks that
+// owner to repaint later; none paints at once.
 class TLineSeries : public QObject {
     Q_OBJECT
     Q_PROPERTY(TColor SeriesColor READ SeriesColor WRITE SetSeriesColor)
@@ -41,11 +41,14 @@ class TLineSeries : public QObject {
     Q_PROPERTY(TChartValueList* YValues READ YValues CONSTANT)
 
 public:
+    /// An empty series, a QObject child of `parent`, reporting to `owner`,
+    /// which must outlive it.
+    TLineSeries(QObject* parent, SeriesOwner& owner);
     ~TLineSeries() override;
     TLineSeries(const TLineSeries&) = delete;
     TLineSeries& operator=(const TLineSeries&) = delete;
 
-    TChart& ParentChart() const { return *chart_; }
+    TChart& ParentChart() const { return owner_->OwnerChart(); }
 
     /// The colour of the line's segments that end at a point added without a
     /// colour of its own.
@@ -78,7 +81,10 @@ public:
     int AddXY(double x, double y, const QString& label = {}, TColor color = clDefaultPointColor);
 
     /// Makes room for `count` points in total, so that adding up to that many
-    /// allocates nothing further.
+    /// allocates nothing further. The room for points at x = 0, 1, 2, ... with
+    /// whole y in one colour outlives Clear: reserving before clearing makes
+    /// the new points' memory while the old points are still there, so that
+    /// running out of it leaves the series as it was.
     void Reserve(int count);
 
     int Count() const;
@@ -98,14 +104,17 @@ public:
     double MinYValue() const { return minY_; }
     double MaxYValue() const { return maxY_; }
 
-    /// A view of the points for drawing, valid until the next change. It also
-    /// brings the summary of the steps between y values up to date and, with
-    /// `minMax`, the min/max summary that line decimation reads; each costs
+    /// A view of the points for drawing, valid until the next change, with
+    /// the min/max summary when UpdateSummaries made it for these points.
+    SeriesData Data() const;
+    /// Brings the summary of the steps between y values, and with `minMax`
+    /// the min/max summary that line decimation reads, up to date; each costs
     /// a pass over the points after a load, so a painter that needs no
-    /// decimation asks without it.
-    SeriesData Data(bool minMax = true) const;
+    /// decimation asks without it. Nothing while the series has gaps.
+    void UpdateSummaries(bool minMax);
     /// The summary of the steps between neighbouring y values, as the last
-    /// Data() left it; null while the series has gaps.
+    /// UpdateSummaries left it; null while it is not up to date or the series
+    /// has gaps.
     const StepPyramid* YSteps() const;
 
     /// Whether x never falls from one point to the next, so that drawing may
@@ -116,10 +125,14 @@ public:
     bool HasGaps() const { return hasGaps_; }
 
 private:
-    friend class TChart;
-    explicit TLineSeries(TChart& chart);
-
     int AddXYAnywhere(double x, double y, const QString& label, TColor color);
+    double XAt(std::size_t index) const;
+    double YAt(std::size_t index) const;
+    void StoreX(std::size_t room);
+    void WidenY(std::size_t room);
+    void InsertColor(std::size_t position, std::uint32_t color);
+    std::vector<std::uint32_t> PointColors() const;
+    void SetPointColors(const std::vector<std::uint32_t>& colors);
     void Changed();
     void Reordered();
     void SummariesStale();
@@ -128,7 +141,7 @@ private:
     void UpdateExtents(double x, double y);
     void CheckIndex(int index) const;
 
-    TChart* chart_;
+    SeriesOwner* owner_;
     TColor seriesColor_ = clRed;
     QString title_;
     bool active_ = true;
@@ -138,9 +151,17 @@ private:
     TChartValueList* const xValues_;
     TChartValueList* const yValues_;
 
+    // The y list in use holds one value per point: its size is the count.
+    std::size_t Size() const { return yWide_ ? yDoubles_.size() : yWhole_.size(); }
+    // x is stored only from the first point whose x is not its index.
+    bool xStored_ = false;
     std::vector<double> x_;
-    std::vector<double> y_;
-    std::vector<std::uint32_t> colors_;
+    // y as whole numbers until the first that is not one, then all as doubles.
+    bool yWide_ = false;
+    std::vector<std::int32_t> yWhole_;
+    std::vector<double> yDoubles_;
+    // Adjacent runs differ in colour; the first starts at 0.
+    std::vector<ColorRun> colorRuns_;
     // Labels are rare, so the list is only made for the first non-empty one.
     std::vector<QString> labels_;
     bool labelled_ = false;
@@ -151,40 +172,45 @@ private:
     double maxX_ = 0;
     double minY_ = 0;
     double maxY_ = 0;
-    // Summaries of y for drawing, brought up to date on the first paint after
-    // a change that needs them: extended when points were only appended,
-    // rebuilt otherwise (Stale).
-    struct SummaryState {
-        bool Stale = true;
-        const double* Y = nullptr; // where y_ was when the summary last saw it
-    };
-    std::unique_ptr<MinMaxPyramid> pyramid_;
-    std::unique_ptr<StepPyramid> steps_;
-    mutable SummaryState pyramidState_;
-    mutable SummaryState stepsState_;
+    // Summaries of y for drawing, brought up to date by UpdateSummaries.
+    SeriesSummaries summaries_;
     // The summaries cannot take NaN; a series with gaps is drawn point by point.
     bool hasGaps_ = false;
     // Unlabelled points in order, unscaled, no gaps: what AddXY's inline
     // path takes for granted, kept up to date with its parts.
     bool plainAppends_ = false;
+    // Plain appends, at x = index with whole y, after a first point: the
+    // inline path's whole test, with the colour it takes.
+    bool compactAppends_ = false;
+    std::uint32_t appendColor_ = 0;
 };
 
+/// Whether `y` is held exactly by a 32-bit integer (and is not -0).
+inline bool WholeInt32(double y) {
+    return y >= -2147483648.0 && y <= 2147483647.0 &&
+           static_cast<double>(static_cast<std::int32_t>(y)) == y && (y != 0 || !std::signbit(y));
+}
+
 inline int TLineSeries::AddXY(double x, double y, const QString& label, TColor color) {
-    // A load appends millions of unlabelled points in order. They take this
-    // path, inline in the caller's loop: nothing to search, move or scale, and
-    // extents that only grow. Everything else takes the general one.
-    if (plainAppends_ && !x_.empty() && x_.size() < static_cast<std::size_t>(INT_MAX) &&
-        x >= x_.back() && std::isfinite(x) && std::isfinite(y) && label.isEmpty()) {
-        x_.push_back(x);
-        y_.push_back(y);
-        colors_.push_back(color.Value);
-        maxX_ = std::max(maxX_, x);
-        minY_ = std::min(minY_, y);
-        maxY_ = std::max(maxY_, y);
-        if (chart_ != nullptr) {
-            chart_->SeriesChanged();
+    // A load appends millions of unlabelled points at x = 0, 1, 2, ... with
+    // whole y in one colour. They take this path, inline in the caller's
+    // loop: one integer stored, nothing to search, move or scale, and extents
+    // that only grow. Everything else takes the general one.
+    const std::size_t count = yWhole_.size(); // the count, while compactAppends_
+    if (compactAppends_ && x == static_cast<double>(count) && WholeInt32(y) &&
+        color.Value == appendColor_ && label.isEmpty() &&
+        count < static_cast<std::size_t>(INT_MAX)) {
+        yWhole_.push_back(static_cast<std::int32_t>(y));
+        maxX_ = x;
+        // New extremes are rare: a test each, not a store each.
+        if (y < minY_) {
+            minY_ = y;
         }
-        return static_cast<int>(x_.size() - 1);
+        if (y > maxY_) {
+            maxY_ = y;
+        }
+        owner_->SeriesChanged();
+        return static_cast<int>(count);
     }
     return AddXYAnywhere(x, y, label, color);
 }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <gtest/gtest.h>
 #include <random>
 #include <vector>
@@ -20,6 +21,10 @@ enum class Shape {
     Walk,      // steps of at most 7 around 11000, as the value files hold
     Noise,     // every point anywhere in the range
     SpikyWalk, // a walk with a jump far off and back every few hundred points
+    WideNoise, // every point anywhere in the whole int32 range
+    Spikes,    // a constant with +-2e9 every 997th point
+    Sawtooth,  // rising by 100 per point, falling back every 1000
+    Constant,  // one value throughout
 };
 
 std::vector<double> MakeValues(Shape shape, std::size_t count) {
@@ -30,7 +35,26 @@ std::vector<double> MakeValues(Shape shape, std::size_t count) {
     std::vector<double> values;
     values.reserve(count);
     int walk = 11000;
+    std::uniform_int_distribution<std::int32_t> wide(INT32_MIN, INT32_MAX);
     for (std::size_t i = 0; i < count; ++i) {
+        switch (shape) {
+        case Shape::WideNoise:
+            values.push_back(wide(random));
+            continue;
+        case Shape::Spikes:
+            values.push_back(i % 997 == 0 ? ((i / 997) % 2 == 0 ? 2e9 : -2e9) : 11000);
+            continue;
+        case Shape::Sawtooth:
+            values.push_back(static_cast<double>(i % 1000) * 100);
+            continue;
+        case Shape::Constant:
+            values.push_back(11000);
+            continue;
+        case Shape::Walk:
+        case Shape::Noise:
+        case Shape::SpikyWalk:
+            break;
+        }
         walk = std::clamp(walk + step(random), 9000, 13000);
         const bool anywhereNow =
             shape == Shape::Noise || (shape == Shape::SpikyWalk && spike(random) == 0);
@@ -100,6 +124,48 @@ QImage NaivePicture(TChart& chart, TLineSeries& series) {
     return image;
 }
 
+// The pixels of `area` where `picture` differs from `background`: what a
+// series drew there.
+std::vector<bool> DrawnPixels(const QImage& picture, const QImage& background, const QRect& area) {
+    std::vector<bool> drawn;
+    drawn.reserve(static_cast<std::size_t>(area.width()) * static_cast<std::size_t>(area.height()));
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            drawn.push_back(picture.pixel(x, y) != background.pixel(x, y));
+        }
+    }
+    return drawn;
+}
+
+// How many drawn pixels of `a` have no drawn pixel of `b` within one pixel
+// (their own place included).
+int PixelsFarFrom(const std::vector<bool>& a, const std::vector<bool>& b, const QRect& area) {
+    const int width = area.width();
+    const int height = area.height();
+    const auto at = [width](int x, int y) {
+        return static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+               static_cast<std::size_t>(x);
+    };
+    int far = 0;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            if (!a[at(x, y)]) {
+                continue;
+            }
+            bool near = false;
+            for (int dy = -1; dy <= 1 && !near; ++dy) {
+                for (int dx = -1; dx <= 1 && !near; ++dx) {
+                    const int nx = x + dx;
+                    const int ny = y + dy;
+                    near = nx >= 0 && ny >= 0 && nx < width && ny < height && b[at(nx, ny)];
+                }
+            }
+            far += near ? 0 : 1;
+        }
+    }
+    return far;
+}
+
 int DifferingPixels(const QImage& a, const QImage& b, const QRect& area) {
     int differing = 0;
     for (int y = area.top(); y <= area.bottom(); ++y) {
@@ -132,6 +198,10 @@ const PictureCase PictureCases[] = {
     {"WalkLineAlone", 0, 1, Shape::Walk, false},
     {"NoiseLineAloneZoomed", 0, 0.01, Shape::Noise, false},
     {"WalkWideLineZoomed", 0, 0.01, Shape::Walk, true, 5},
+    {"WideNoiseWholeSeries", 0, 1, Shape::WideNoise},
+    {"SpikesWholeSeries", 0, 1, Shape::Spikes},
+    {"SawtoothWholeSeries", 0, 1, Shape::Sawtooth},
+    {"ConstantWholeSeries", 0, 1, Shape::Constant},
 };
 
 // Zooms the way the mouse does, to a band `shown` of the plot's width and
@@ -157,11 +227,28 @@ TEST(ChartDecimation, DensePicturesMatchDrawingEverySegmentAndMarker) {
         ZoomTo(*window.Chart, row.shown);
         HoldView(*window.Chart);
         const QRect plot = window.Chart->Transform().PlotRect().toAlignedRect();
-        const int allowed = plot.width() * plot.height() / 200;
-
+        // Fewer than 0.05 % of the plot's pixels, a few hundred at most, and
+        // none of them a lost segment: the distance check below finds that.
+        const int area = plot.width() * plot.height();
         const QImage drawn = Grab(*window.Chart);
         const int differing = DifferingPixels(drawn, NaivePicture(*window.Chart, series), plot);
-        EXPECT_LE(differing, allowed) << differing << " of " << plot.width() * plot.height();
+        EXPECT_LT(differing * 2000, area) << differing << " of " << area;
+
+        // The line alone: every pixel of every segment lies within a pixel of
+        // the drawn line, and every pixel of the drawn line within a pixel of
+        // some segment.
+        const bool markersShown = series.Pointer()->Visible();
+        series.Pointer()->SetVisible(false);
+        const QImage line = Grab(*window.Chart);
+        const QImage naiveLine = NaivePicture(*window.Chart, series);
+        series.SetActive(false);
+        const QImage background = Grab(*window.Chart);
+        series.SetActive(true);
+        series.Pointer()->SetVisible(markersShown);
+        const std::vector<bool> drawnLine = DrawnPixels(line, background, plot);
+        const std::vector<bool> segments = DrawnPixels(naiveLine, background, plot);
+        EXPECT_EQ(PixelsFarFrom(segments, drawnLine, plot), 0) << "segment pixels left out";
+        EXPECT_EQ(PixelsFarFrom(drawnLine, segments, plot), 0) << "line pixels of no segment";
 
         if (!row.markers) {
             continue;

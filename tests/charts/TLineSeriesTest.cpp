@@ -1,13 +1,18 @@
 #include "platform/charts/ChartClasses.h"
-#include "platform/charts/math/LineDecimation.h"
+#include "platform/charts/density/LineDecimation.h"
 #include "platform/rtl/Exception.h"
 #include "tests/charts/ChartTestSupport.h"
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
 #include <functional>
 #include <gtest/gtest.h>
 #include <limits>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -110,6 +115,132 @@ TEST(LineSeries, SortingLaterCarriesColoursAndLabelsAlong) {
     EXPECT_EQ(series.Label(1), QStringLiteral("b"));
     EXPECT_EQ(series.Label(2), QStringLiteral("c"));
     EXPECT_EQ(series.YValue(2), 20);
+}
+
+// What the series must hold after each addition, kept the plain way: one
+// record per point and the ordering rules applied by search.
+struct ModelPoint {
+    double x;
+    double y;
+    std::uint32_t color;
+    QString label;
+};
+
+bool SameBits(double a, double b) {
+    return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b) ||
+           (std::isnan(a) && std::isnan(b));
+}
+
+TEST(LineSeries, CompactStorageGivesBackExactlyWhatWasAdded) {
+    constexpr std::uint32_t Blue = 0x00FE2418;
+    constexpr std::uint32_t Red = 0x000000FF;
+    constexpr std::uint32_t Green = 0x0000FF00;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Step {
+        double x;
+        double y;
+        std::uint32_t color = Blue;
+        const char* label = "";
+        // Set before this step's point, when not loAscending's default.
+        std::optional<TChartValueList::TChartListOrder> order{};
+    };
+    struct Row {
+        const char* name;
+        int loaded; // points (i, whole y) in blue first, as a load adds them
+        std::vector<Step> steps;
+    };
+    const Row rows[] = {
+        {"LoadOnly", 200, {}},
+        {"FractionalY", 200, {{200, 0.5}, {201, 7}}},
+        {"YBeyondInt32", 200, {{200, 3e9}, {201, -2147483649.0}, {202, 2147483647.0}}},
+        {"NegativeZeroY", 200, {{200, -0.0}}},
+        {"NegativeZeroXFirst", 0, {{-0.0, 1}, {1, 2}}},
+        {"XNotTheIndex", 200, {{250, 1}, {250.5, 2}, {251, 3}}},
+        {"InsertsSplitAndStartRuns", 200, {{10.5, 7, Red}, {0, 3}, {-1, 4, Green}, {10.5, 8, Red}}},
+        {"ColourRuns",
+         200,
+         {{200, 1, Red}, {201, 1, Red}, {202, 1}, {199.5, 2}, {200.5, 3, Green}, {201, 4, Red}}},
+        {"GapsAndLabels", 200, {{200, nan}, {201, 1, Blue, "a"}, {202, inf}, {100.5, 2, Red, "b"}}},
+        {"DescendingAfterTheLoad",
+         200,
+         {{50.5, 1, Red, "", TChartValueList::loDescending}, {300, 2}}},
+        {"Unordered", 200, {{3, 1, Blue, "", TChartValueList::loNone}, {-5, 2, Red}}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Chart1Window window;
+        TLineSeries& series = *window.Series1;
+        std::vector<ModelPoint> model;
+        TChartValueList::TChartListOrder order = TChartValueList::loAscending;
+        const auto sortModel = [&model, &order] {
+            if (order == TChartValueList::loNone) {
+                return;
+            }
+            std::stable_sort(model.begin(), model.end(), [order](const auto& a, const auto& b) {
+                return order == TChartValueList::loAscending ? a.x < b.x : a.x > b.x;
+            });
+        };
+        const auto add = [&](double x, double y, std::uint32_t color, const QString& label) {
+            const bool ascending = order == TChartValueList::loAscending;
+            const bool atEnd = model.empty() || order == TChartValueList::loNone ||
+                               (ascending ? !(x < model.back().x) : !(x > model.back().x));
+            auto position = model.end();
+            if (!atEnd) {
+                position = std::find_if(model.begin(), model.end(), [&](const ModelPoint& p) {
+                    return ascending ? x < p.x : x > p.x;
+                });
+            }
+            const auto expected = static_cast<int>(position - model.begin());
+            model.insert(position, {x, y, color, label});
+            EXPECT_EQ(series.AddXY(x, y, label, TColor{color}), expected) << x;
+        };
+        for (int i = 0; i < row.loaded; ++i) {
+            add(i, (i * 37) % 101 - 50, Blue, QString());
+        }
+        for (const Step& step : row.steps) {
+            if (step.order) {
+                order = *step.order;
+                series.XValues()->SetOrder(order);
+                sortModel();
+            }
+            add(step.x, step.y, step.color, QString::fromUtf8(step.label));
+        }
+        ASSERT_EQ(series.Count(), static_cast<int>(model.size()));
+        const SeriesData data = series.Data();
+        for (std::size_t i = 0; i < model.size(); ++i) {
+            const int index = static_cast<int>(i);
+            const ModelPoint& want = model[i];
+            ASSERT_TRUE(SameBits(series.XValue(index), want.x))
+                << i << ": " << series.XValue(index);
+            ASSERT_TRUE(SameBits(series.YValue(index), want.y))
+                << i << ": " << series.YValue(index);
+            ASSERT_EQ(series.ValueColor(index).Value, want.color) << i;
+            ASSERT_EQ(series.Label(index), want.label) << i;
+            ASSERT_TRUE(SameBits(data.X[i], want.x)) << i;
+            ASSERT_TRUE(SameBits(data.Y[i], want.y)) << i;
+            ASSERT_EQ(data.Colors[i], want.color) << i;
+        }
+    }
+}
+
+TEST(LineSeries, ReservingBeforeClearingKeepsTheOldPointsAndTheNewRoom) {
+    Chart1Window window;
+    TLineSeries& series = *window.Series1;
+    for (int i = 0; i < 10; ++i) {
+        series.AddXY(i, i + 0.5);
+    }
+    series.Reserve(5000);
+    ASSERT_EQ(series.Count(), 10);
+    EXPECT_EQ(series.YValue(9), 9.5);
+    series.Clear();
+    series.AddXY(0, 1);
+    const void* const room = series.Data().Y.Address();
+    for (int i = 1; i < 5000; ++i) {
+        series.AddXY(i, -i);
+    }
+    EXPECT_EQ(series.Data().Y.Address(), room);
+    EXPECT_EQ(series.YValue(4999), -4999);
 }
 
 struct PaintCounter : QObject {
@@ -260,11 +391,11 @@ TEST(LineSeries, ReservedRoomTakesAllAppendsInPlace) {
     TLineSeries& series = *window.Series1;
     series.Reserve(10000);
     series.AddXY(0, 0);
-    const double* const first = series.Data().X.data();
+    const void* const first = series.Data().Y.Address();
     for (int i = 1; i < 10000; ++i) {
         series.AddXY(i, i);
     }
-    EXPECT_EQ(series.Data().X.data(), first);
+    EXPECT_EQ(series.Data().Y.Address(), first);
     EXPECT_EQ(series.Count(), 10000);
 }
 

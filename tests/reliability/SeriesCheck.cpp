@@ -1,6 +1,6 @@
 #include "tests/reliability/SeriesCheck.h"
 
-#include "platform/charts/math/LineDecimation.h"
+#include "platform/charts/density/LineDecimation.h"
 #include "ui/Unit1.h"
 
 #include <cstddef>

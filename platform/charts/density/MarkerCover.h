@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/charts/math/LineDecimation.h"
+#include "platform/charts/density/LineDecimation.h"
 
 #include <QPoint>
 #include <QRect>

@@ -1,4 +1,4 @@
-#include "platform/charts/math/LineDecimation.h"
+#include "platform/charts/density/LineDecimation.h"
 
 #include "platform/charts/math/AxisRange.h"
 

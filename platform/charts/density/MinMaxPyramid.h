@@ -1,5 +1,8 @@
 #pragma once
 
+#include "platform/charts/density/PointViews.h"
+#include "platform/charts/density/PyramidLevels.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -20,18 +23,18 @@ struct RangeSummary {
 /// in amortised O(1). It keeps views of the series' arrays, not copies: after
 /// the arrays change, call Append (they only grew) or Build (anything else)
 /// before the next query. Its memory is about 0.75 bytes per point, beside
-/// the 20 bytes per point of x, y and colour. y must hold no NaN.
+/// the points themselves. y must hold no NaN.
 class MinMaxPyramid {
 public:
     static constexpr std::size_t BlockSize = 64;
 
     /// Indexes `y` (and, when not empty, `colors`, one per point).
-    void Build(std::span<const double> y, std::span<const std::uint32_t> colors = {});
+    void Build(const YView& y, const ColorView& colors = {});
     /// Takes in the points that `y` and `colors` gained at their end since the
     /// last Build or Append; the arrays may have moved, their old prefix must
     /// be unchanged. Once points are indexed, `colors` must stay empty, or
     /// stay one per point, as it was for the first of them.
-    void Append(std::span<const double> y, std::span<const std::uint32_t> colors = {});
+    void Append(const YView& y, const ColorView& colors = {});
     /// Forgets everything, as after default construction.
     void Clear();
 
@@ -56,15 +59,16 @@ private:
         std::uint32_t Color;
         bool SameColor;
     };
-    static Node Merge(const Node& a, const Node& b);
+    struct Merge {
+        Node operator()(const Node& a, const Node& b) const;
+    };
     Node Scan(std::size_t first, std::size_t last) const;
-    void Push(std::size_t level, const Node& node);
 
-    std::span<const double> y_;
-    std::span<const std::uint32_t> colors_;
+    YView y_;
+    ColorView colors_;
     bool hasColors_ = false;
     // levels_[0][b] sums up block b (points b*BlockSize .. +BlockSize) and
     // levels_[k][j] the pair levels_[k-1][2j], levels_[k-1][2j+1]; only
     // complete blocks and pairs are held, the rest is scanned at query time.
-    std::vector<std::vector<Node>> levels_;
+    PyramidLevels<Node, Merge> levels_;
 };

@@ -1,4 +1,4 @@
-#include "platform/charts/StepPyramid.h"
+#include "platform/charts/density/StepPyramid.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
-#include "platform/charts/UncoveredLine.h"
+#include "platform/charts/density/UncoveredLine.h"
 
-#include "platform/charts/MarkerCover.h"
+#include "platform/charts/density/MarkerCover.h"
 #include "platform/charts/math/ChartTransform.h"
 
 #include <algorithm>

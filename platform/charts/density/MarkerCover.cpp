@@ -1,6 +1,6 @@
-#include "platform/charts/MarkerCover.h"
+#include "platform/charts/density/MarkerCover.h"
 
-#include "platform/charts/StepPyramid.h"
+#include "platform/charts/density/StepPyramid.h"
 #include "platform/charts/math/ChartTransform.h"
 
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "platform/charts/math/MinMaxPyramid.h"
+#include "platform/charts/density/MinMaxPyramid.h"
 
 #include <algorithm>
 #include <cassert>
@@ -10,18 +10,21 @@ constexpr double Infinity = std::numeric_limits<double>::infinity();
 
 } // namespace
 
-MinMaxPyramid::Node MinMaxPyramid::Merge(const Node& a, const Node& b) {
+MinMaxPyramid::Node MinMaxPyramid::Merge::operator()(const Node& a, const Node& b) const {
     return {std::min(a.Min, b.Min), std::max(a.Max, b.Max), a.Color,
             a.SameColor && b.SameColor && a.Color == b.Color};
 }
 
 MinMaxPyramid::Node MinMaxPyramid::Scan(std::size_t first, std::size_t last) const {
     Node node{Infinity, -Infinity, hasColors_ && first < last ? colors_[first] : 0U, true};
-    for (std::size_t i = first; i < last; ++i) {
-        node.Min = std::min(node.Min, y_[i]);
-        node.Max = std::max(node.Max, y_[i]);
-    }
-    if (hasColors_) {
+    y_.Visit([&node, first, last](auto y) {
+        for (std::size_t i = first; i < last; ++i) {
+            const auto value = static_cast<double>(y[i]);
+            node.Min = std::min(node.Min, value);
+            node.Max = std::max(node.Max, value);
+        }
+    });
+    if (hasColors_ && !colors_.OneColor()) {
         for (std::size_t i = first; i < last; ++i) {
             node.SameColor = node.SameColor && colors_[i] == node.Color;
         }
@@ -29,29 +32,13 @@ MinMaxPyramid::Node MinMaxPyramid::Scan(std::size_t first, std::size_t last) con
     return node;
 }
 
-void MinMaxPyramid::Push(std::size_t level, const Node& node) {
-    if (levels_.size() == level) {
-        levels_.emplace_back();
-    }
-    std::vector<Node>& nodes = levels_[level];
-    nodes.push_back(node);
-    // A completed pair is summed up one level higher; each node climbs at
-    // most once, which keeps appending amortised O(1).
-    if (nodes.size() % 2 == 0) {
-        Push(level + 1, Merge(nodes[nodes.size() - 2], nodes.back()));
-    }
-}
-
-void MinMaxPyramid::Build(std::span<const double> y, std::span<const std::uint32_t> colors) {
+void MinMaxPyramid::Build(const YView& y, const ColorView& colors) {
     Clear();
-    // Each level is made at its final size once, so a load costs no regrowth.
-    for (std::size_t count = y.size() / BlockSize; count > 0; count /= 2) {
-        levels_.emplace_back().reserve(count);
-    }
+    levels_.Reset(y.size() / BlockSize);
     Append(y, colors);
 }
 
-void MinMaxPyramid::Append(std::span<const double> y, std::span<const std::uint32_t> colors) {
+void MinMaxPyramid::Append(const YView& y, const ColorView& colors) {
     assert(y.size() >= y_.size());
     // Until the first point arrives, any colour scheme may still come.
     if (y_.empty()) {
@@ -63,7 +50,7 @@ void MinMaxPyramid::Append(std::span<const double> y, std::span<const std::uint3
     y_ = y;
     colors_ = colors;
     for (std::size_t block = completeBefore; block < y_.size() / BlockSize; ++block) {
-        Push(0, Scan(block * BlockSize, (block + 1) * BlockSize));
+        levels_.Push(Scan(block * BlockSize, (block + 1) * BlockSize));
     }
 }
 
@@ -71,7 +58,7 @@ void MinMaxPyramid::Clear() {
     y_ = {};
     colors_ = {};
     hasColors_ = false;
-    levels_.clear();
+    levels_.Clear();
 }
 
 std::pair<double, double> MinMaxPyramid::MinMax(std::size_t first, std::size_t last) const {
@@ -92,7 +79,7 @@ RangeSummary MinMaxPyramid::Summarize(std::size_t first, std::size_t last) const
         node = Scan(first, firstBlock * BlockSize);
         bool empty = first == firstBlock * BlockSize;
         const auto take = [&](const Node& part) {
-            node = empty ? part : Merge(node, part);
+            node = empty ? part : Merge{}(node, part);
             empty = false;
         };
         Node right = Scan(lastBlock * BlockSize, last);
@@ -100,13 +87,12 @@ RangeSummary MinMaxPyramid::Summarize(std::size_t first, std::size_t last) const
         std::size_t lo = firstBlock;
         std::size_t hi = lastBlock;
         for (std::size_t level = 0; lo < hi; ++level, lo /= 2, hi /= 2) {
-            const std::vector<Node>& nodes = levels_[level];
             if (lo % 2 == 1) {
-                take(nodes[lo++]);
+                take(levels_.At(level, lo++));
             }
             if (hi % 2 == 1) {
-                const Node& part = nodes[--hi];
-                right = rightEmpty ? part : Merge(part, right);
+                const Node& part = levels_.At(level, --hi);
+                right = rightEmpty ? part : Merge{}(part, right);
                 rightEmpty = false;
             }
         }
@@ -118,9 +104,5 @@ RangeSummary MinMaxPyramid::Summarize(std::size_t first, std::size_t last) const
 }
 
 std::size_t MinMaxPyramid::MemoryBytes() const {
-    std::size_t bytes = sizeof(*this) + levels_.capacity() * sizeof(std::vector<Node>);
-    for (const std::vector<Node>& nodes : levels_) {
-        bytes += nodes.capacity() * sizeof(Node);
-    }
-    return bytes;
+    return sizeof(*this) + levels_.MemoryBytes();
 }

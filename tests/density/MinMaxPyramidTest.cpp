@@ -1,4 +1,4 @@
-#include "platform/charts/math/MinMaxPyramid.h"
+#include "platform/charts/density/MinMaxPyramid.h"
 
 #include <algorithm>
 #include <cstdint>

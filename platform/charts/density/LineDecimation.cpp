@@ -1,4 +1,4 @@
-#include "platform/charts/math/LineDecimation.h"
+#include "platform/charts/density/LineDecimation.h"
 
 #include <algorithm>
 #include <cmath>
@@ -229,15 +229,26 @@ constexpr std::size_t ExactBinPoints = 4;
 
 } // namespace
 
-std::pair<std::size_t, std::size_t> VisibleIndexRange(std::span<const double> x, double xMin,
-                                                      double xMax) {
+std::pair<std::size_t, std::size_t> VisibleIndexRange(const XView& x, double xMin, double xMax) {
     if (x.empty()) {
         return {0, 0};
     }
-    const auto lower = std::lower_bound(x.begin(), x.end(), xMin);
-    const auto upper = std::upper_bound(lower, x.end(), xMax);
-    std::size_t first = static_cast<std::size_t>(lower - x.begin());
-    std::size_t last = static_cast<std::size_t>(upper - x.begin());
+    // The first index in [from, x.size()) where `below` stops holding.
+    const auto partition = [&x](std::size_t from, auto below) {
+        std::size_t count = x.size() - from;
+        while (count > 0) {
+            const std::size_t half = count / 2;
+            if (below(x[from + half])) {
+                from += half + 1;
+                count -= half + 1;
+            } else {
+                count = half;
+            }
+        }
+        return from;
+    };
+    std::size_t first = partition(0, [xMin](double value) { return value < xMin; });
+    std::size_t last = partition(first, [xMax](double value) { return !(xMax < value); });
     first = first > 0 ? first - 1 : 0;
     last = std::min(last + 1, x.size());
     return {first, last};

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "platform/charts/density/PointViews.h"
+#include "platform/charts/density/PyramidLevels.h"
+
 #include <cstddef>
-#include <span>
 #include <vector>
 
 /// A summary of a series' y values over aligned index ranges: the least and
@@ -26,10 +28,10 @@ public:
     };
 
     /// Indexes `y`.
-    void Build(std::span<const double> y);
+    void Build(const YView& y);
     /// Takes in the points `y` gained at its end since the last Build or
     /// Append; the array may have moved, its old prefix must be unchanged.
-    void Append(std::span<const double> y);
+    void Append(const YView& y);
     /// Forgets everything, as after default construction.
     void Clear();
 
@@ -38,13 +40,13 @@ public:
     /// Number of levels. Node j of level k covers the points
     /// [j * Span(k), (j + 1) * Span(k)); only nodes whose points all exist
     /// are held.
-    std::size_t Levels() const { return levels_.size(); }
+    std::size_t Levels() const { return levels_.Levels(); }
     /// Number of nodes of `level`, which must be below Levels().
-    std::size_t Nodes(std::size_t level) const { return levels_[level].size(); }
+    std::size_t Nodes(std::size_t level) const { return levels_.Nodes(level); }
     /// Points under each node of `level`.
     static constexpr std::size_t Span(std::size_t level) { return BlockSize << level; }
     /// Node `index` of `level`; both must be in range.
-    const Node& At(std::size_t level, std::size_t index) const { return levels_[level][index]; }
+    const Node& At(std::size_t level, std::size_t index) const { return levels_.At(level, index); }
 
     /// The summary of any points [first, last) with first < last <= Size(),
     /// by scanning them; for the ragged ends of a range the nodes leave.
@@ -54,8 +56,10 @@ public:
     std::size_t MemoryBytes() const;
 
 private:
-    void Push(std::size_t level, const Node& node);
+    struct Merge {
+        Node operator()(const Node& a, const Node& b) const;
+    };
 
-    std::span<const double> y_;
-    std::vector<std::vector<Node>> levels_;
+    YView y_;
+    PyramidLevels<Node, Merge> levels_;
 };

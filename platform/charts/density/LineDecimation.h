@@ -1,7 +1,8 @@
 #pragma once
 
+#include "platform/charts/density/MinMaxPyramid.h"
+#include "platform/charts/density/PointViews.h"
 #include "platform/charts/math/ChartTransform.h"
-#include "platform/charts/math/MinMaxPyramid.h"
 
 #include <QPointF>
 #include <cstddef>
@@ -21,9 +22,9 @@ inline constexpr std::size_t MaxPolylinePoints = 32;
 
 /// The points of one line series as drawing reads them; views, never copies.
 struct SeriesData {
-    std::span<const double> X;              // data units, sorted ascending
-    std::span<const double> Y;              // data units, one per x
-    std::span<const std::uint32_t> Colors;  // 0x00BBGGRR per point, or empty for SeriesColor
+    XView X;                                // data units, sorted ascending
+    YView Y;                                // data units, one per x
+    ColorView Colors;                       // 0x00BBGGRR per point, or empty for SeriesColor
     std::uint32_t SeriesColor = 0;          // 0x00BBGGRR, for every point when Colors is empty
     const MinMaxPyramid* Pyramid = nullptr; // built over Y (and Colors), or null
 };
@@ -39,8 +40,7 @@ struct Polyline {
 /// widened by one point on each side, so that the segments leaving the view
 /// are drawn too. Binary search, O(log n). Empty for no points; when every
 /// point lies on one side, the one point nearest the view.
-std::pair<std::size_t, std::size_t> VisibleIndexRange(std::span<const double> x, double xMin,
-                                                      double xMax);
+std::pair<std::size_t, std::size_t> VisibleIndexRange(const XView& x, double xMin, double xMax);
 
 /// What to draw for the line of `data` through `view`: polylines, each of
 /// one colour, in point order, to be drawn one by one with the line's pen. The segment that ends at
