@@ -18,34 +18,39 @@
 // Measurements the chart benchmarks share: the cheapest reads of a value
 // file, by the line and by the block, and the process's peak memory.
 
-/// Reads the file `name` with read(2) in 64 KiB blocks and counts its line
-/// feeds with memchr: the least any reader of the file has to do. Throws
-/// std::runtime_error when the file cannot be opened.
-inline std::size_t BaselineCountLineFeeds(const char* name) {
+namespace bench_probes {
+
+/// Reads the file `name` with read(2) in 64 KiB blocks and adds up what
+/// `countBlock(first, end)` counts in each. Throws std::runtime_error when
+/// the file cannot be opened.
+template <class CountBlock> std::size_t CountInBlocks(const char* name, CountBlock countBlock) {
     const int fd = ::open(name, O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         throw std::runtime_error("baseline cannot open the file");
     }
     constexpr std::size_t blockSize = std::size_t{64} * 1024;
     const auto block = std::make_unique_for_overwrite<char[]>(blockSize);
-    std::size_t lineFeeds = 0;
+    std::size_t total = 0;
     for (;;) {
         const ::ssize_t count = ::read(fd, block.get(), blockSize);
         if (count <= 0) {
             break;
         }
-        const char* p = block.get();
-        const char* const end = p + count;
-        while (const void* lf = std::memchr(p, '\n', static_cast<std::size_t>(end - p))) {
-            ++lineFeeds;
-            p = static_cast<const char*>(lf) + 1;
-        }
+        total += countBlock(block.get(), block.get() + count);
     }
     ::close(fd);
-    return lineFeeds;
+    return total;
 }
 
-namespace bench_probes {
+/// The LFs of [p, end), one memchr per line.
+inline std::size_t CountLineFeedsByLine(const char* p, const char* end) {
+    std::size_t lineFeeds = 0;
+    while (const void* lf = std::memchr(p, '\n', static_cast<std::size_t>(end - p))) {
+        ++lineFeeds;
+        p = static_cast<const char*>(lf) + 1;
+    }
+    return lineFeeds;
+}
 
 /// The LFs of [p, end), counted sixteen bytes at a time.
 inline std::size_t CountLineFeedsInBlock(const char* p, const char* end) {
@@ -73,26 +78,18 @@ inline std::size_t CountLineFeedsInBlock(const char* p, const char* end) {
 
 } // namespace bench_probes
 
+/// Reads the file `name` with read(2) in 64 KiB blocks and counts its line
+/// feeds with memchr: the least any reader of the file has to do. Throws
+/// std::runtime_error when the file cannot be opened.
+inline std::size_t BaselineCountLineFeeds(const char* name) {
+    return bench_probes::CountInBlocks(name, bench_probes::CountLineFeedsByLine);
+}
+
 /// The same read as BaselineCountLineFeeds, with the LFs counted by vector
 /// compares over each block instead of one memchr per line: the floor set by
 /// the copy out of the page cache.
 inline std::size_t VectorBaselineCountLineFeeds(const char* name) {
-    const int fd = ::open(name, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        throw std::runtime_error("baseline cannot open the file");
-    }
-    constexpr std::size_t blockSize = std::size_t{64} * 1024;
-    const auto block = std::make_unique_for_overwrite<char[]>(blockSize);
-    std::size_t lineFeeds = 0;
-    for (;;) {
-        const ::ssize_t count = ::read(fd, block.get(), blockSize);
-        if (count <= 0) {
-            break;
-        }
-        lineFeeds += bench_probes::CountLineFeedsInBlock(block.get(), block.get() + count);
-    }
-    ::close(fd);
-    return lineFeeds;
+    return bench_probes::CountInBlocks(name, bench_probes::CountLineFeedsInBlock);
 }
 
 /// Peak resident set of this process in KiB (VmHWM), or -1 when unknown.

@@ -7,12 +7,10 @@ README shows.
 """
 
 import os
-import shutil
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from x11session import TestFailure, XSession, end_on_sigterm  # noqa: E402
+from x11session import TestFailure, XSession, end_on_sigterm, run_in_scratch  # noqa: E402
 
 # Without a window manager nothing frames the window, so its outer place and
 # size are those of the client area.
@@ -124,22 +122,8 @@ def check_platform_settings(x, program, work, started):
 def main():
     end_on_sigterm()
     program, artifacts = sys.argv[1], sys.argv[2]
-    shutil.rmtree(artifacts, ignore_errors=True)
-    os.makedirs(artifacts)
-    work = tempfile.mkdtemp(prefix="valuechart-e2e-")
-    try:
-        run(program, artifacts, work)
-    except TestFailure as failure:
-        print("FAILED:", failure)
-        log = os.path.join(artifacts, "valuechart.log")
-        if os.path.exists(log):
-            with open(log, encoding="utf-8", errors="replace") as text:
-                print("--- valuechart.log\n" + text.read())
-        return 1
-    finally:
-        shutil.rmtree(work, ignore_errors=True)
-    print("screenshots in", artifacts)
-    return 0
+    return run_in_scratch(run, program, artifacts, "valuechart-e2e-",
+                          lambda name: name == "valuechart.log")
 
 
 if __name__ == "__main__":

@@ -12,14 +12,12 @@ where weston or Xwayland is not installed.
 
 import os
 import shutil
-import subprocess
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from e2e_test import BUTTON_CENTRE, CHART, PANEL_MINT, POINT_BLUE, RATES, check, write_values  # noqa: E402,E501
 from westonsession import TOOLS, WestonSession  # noqa: E402
-from x11session import WAIT_SECONDS, TestFailure, end_on_sigterm  # noqa: E402
+from x11session import WAIT_SECONDS, TestFailure, end_on_sigterm, run_in_scratch  # noqa: E402
 
 SKIPPED = 77
 FRAME_PLACE = (192, 114)
@@ -246,23 +244,8 @@ def main():
     if missing:
         print("SKIPPED: not installed: " + ", ".join(missing) + " (run scripts/setup.sh)")
         return SKIPPED
-    shutil.rmtree(artifacts, ignore_errors=True)
-    os.makedirs(artifacts)
-    work = tempfile.mkdtemp(prefix="valuechart-wayland-")
-    try:
-        run(program, artifacts, work)
-    except (TestFailure, subprocess.TimeoutExpired) as failure:
-        print("FAILED:", failure)
-        for name in sorted(os.listdir(artifacts)):
-            if name.endswith(".log") and name != "weston.log":
-                with open(os.path.join(artifacts, name), encoding="utf-8",
-                          errors="replace") as text:
-                    print(f"--- {name}\n" + text.read())
-        return 1
-    finally:
-        shutil.rmtree(work, ignore_errors=True)
-    print("screenshots in", artifacts)
-    return 0
+    return run_in_scratch(run, program, artifacts, "valuechart-wayland-",
+                          lambda name: name.endswith(".log") and name != "weston.log")
 
 
 if __name__ == "__main__":

@@ -40,6 +40,30 @@ def end_on_sigterm():
     signal.signal(signal.SIGTERM, handler)
 
 
+def run_in_scratch(run, program, artifacts, prefix, shown_logs):
+    """Runs run(program, artifacts, work) with artifacts made afresh and work
+    a scratch folder removed afterwards. On a TestFailure (or a tool that
+    timed out) prints it and the logs in artifacts whose names shown_logs
+    accepts, and returns 1; else 0."""
+    shutil.rmtree(artifacts, ignore_errors=True)
+    os.makedirs(artifacts)
+    work = tempfile.mkdtemp(prefix=prefix)
+    try:
+        run(program, artifacts, work)
+    except (TestFailure, subprocess.TimeoutExpired) as failure:
+        print("FAILED:", failure)
+        for name in sorted(os.listdir(artifacts)):
+            if shown_logs(name):
+                with open(os.path.join(artifacts, name), encoding="utf-8",
+                          errors="replace") as text:
+                    print(f"--- {name}\n" + text.read())
+        return 1
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+    print("screenshots in", artifacts)
+    return 0
+
+
 def require_tools(*names):
     missing = [name for name in names if shutil.which(name) is None]
     if missing:

@@ -1,5 +1,6 @@
 #include "platform/forms/TApplication.h"
 #include "tests/reliability/ErrorBoxReader.h"
+#include "tests/reliability/ProbeRun.h"
 #include "tests/reliability/ResourceUse.h"
 #include "tests/reliability/SeriesCheck.h"
 #include "tests/support/TemporaryWorkingDirectory.h"
@@ -11,7 +12,6 @@
 #include <QApplication>
 #include <QCursor>
 #include <QMap>
-#include <QProcess>
 #include <QString>
 #include <QStringList>
 #include <cstddef>
@@ -160,14 +160,6 @@ TEST_F(ClickEnds, BusyCursorIsShownWhileReadingAndRestoredOnEveryExit) {
     EXPECT_EQ(form_.Series1->Count(), 0);
 }
 
-QMap<QString, QString> Fields(const QString& line) {
-    QMap<QString, QString> fields;
-    for (const QString& field : line.trimmed().split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-        fields.insert(field.section(QLatin1Char('='), 0, 0), field.section(QLatin1Char('='), 1));
-    }
-    return fields;
-}
-
 // With the address space of the process really cut short, as on a machine
 // low on memory: the value list of ten million records does not fit in what
 // is left, and the click ends as above; with the limit lifted the same file
@@ -185,18 +177,13 @@ TEST(AddressSpaceLimit, ListThatDoesNotFitShowsOutOfMemoryAndKeepsTheChart) {
     constexpr std::size_t records = 10'000'000;
     WriteOnes(large / "output.csv", records);
 
-    QProcess probe;
     // Room for the reader's buffers and more, not for its 40 MB list.
     const QString margin = QString::number(24 * MiB);
-    probe.start(
+    QString output;
+    ASSERT_NO_FATAL_FAILURE(RunProbe(
         QStringLiteral(VALUECHART_ADDRESS_SPACE_PROBE),
-        {QString::fromStdString(good.string()), QString::fromStdString(large.string()), margin});
-    ASSERT_TRUE(probe.waitForStarted(-1)) << probe.errorString().toStdString();
-    ASSERT_TRUE(probe.waitForFinished(-1));
-    const std::string errors = probe.readAllStandardError().toStdString();
-    const QString output = QString::fromLocal8Bit(probe.readAllStandardOutput());
-    ASSERT_EQ(probe.exitStatus(), QProcess::NormalExit) << errors;
-    ASSERT_EQ(probe.exitCode(), 0) << errors;
+        {QString::fromStdString(good.string()), QString::fromStdString(large.string()), margin},
+        output));
 
     const QMap<QString, QString> seen = Fields(output);
     SCOPED_TRACE(output.toStdString());

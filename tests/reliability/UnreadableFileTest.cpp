@@ -1,8 +1,8 @@
+#include "tests/reliability/ProbeRun.h"
 #include "tests/support/TemporaryWorkingDirectory.h"
 #include "tests/support/WriteFile.h"
 
 #include <QMap>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
@@ -51,14 +51,6 @@ QStringList UnprivilegedCommand(const QString& probe) {
     return {};
 }
 
-QMap<QString, QString> Fields(const QString& line) {
-    QMap<QString, QString> fields;
-    for (const QString& field : line.trimmed().split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-        fields.insert(field.section(QLatin1Char('='), 0, 0), field.section(QLatin1Char('='), 1));
-    }
-    return fields;
-}
-
 TEST(UnreadableFile, EmptiesTheSeriesWithoutAMessage) {
     QStringList command = UnprivilegedCommand(QStringLiteral(VALUECHART_UNREADABLE_PROBE));
     if (command.isEmpty()) {
@@ -86,15 +78,10 @@ TEST(UnreadableFile, EmptiesTheSeriesWithoutAMessage) {
 
     command << QString::fromStdString(readable.string())
             << QString::fromStdString(unreadable.string());
-    QProcess probe;
-    probe.setWorkingDirectory(QString::fromStdString(scratch.Path().string()));
-    probe.start(command.takeFirst(), command);
-    ASSERT_TRUE(probe.waitForStarted(-1)) << probe.errorString().toStdString();
-    ASSERT_TRUE(probe.waitForFinished(-1));
-    const std::string errors = probe.readAllStandardError().toStdString();
-    const QString output = QString::fromLocal8Bit(probe.readAllStandardOutput());
-    ASSERT_EQ(probe.exitStatus(), QProcess::NormalExit) << errors;
-    ASSERT_EQ(probe.exitCode(), 0) << errors;
+    QString output;
+    const QString program = command.takeFirst();
+    ASSERT_NO_FATAL_FAILURE(
+        RunProbe(program, command, output, QString::fromStdString(scratch.Path().string())));
 
     const QMap<QString, QString> seen = Fields(output);
     SCOPED_TRACE(output.toStdString());

@@ -6,6 +6,7 @@
 #include "platform/charts/TLineSeries.h"
 #include "tests/support/TemporaryWorkingDirectory.h"
 #include "tests/support/WriteFile.h"
+#include "tests/valuefile/AllocationFaults.h"
 #include "ui/Unit1.h"
 
 #include <QByteArray>
@@ -20,47 +21,6 @@
 #include <vector>
 
 namespace {
-
-// The allocation, counted from the arming, that fails; 0 while disarmed.
-// Plain globals: operator new must not allocate to find them.
-std::size_t failAt = 0;
-std::size_t allocations = 0;
-
-void* Allocate(std::size_t bytes) {
-    if (failAt != 0 && ++allocations == failAt) {
-        throw std::bad_alloc();
-    }
-    if (void* const memory = std::malloc(bytes == 0 ? 1 : bytes)) {
-        return memory;
-    }
-    throw std::bad_alloc();
-}
-
-void* AllocateAligned(std::size_t bytes, std::align_val_t alignment) {
-    if (failAt != 0 && ++allocations == failAt) {
-        throw std::bad_alloc();
-    }
-    const auto align = std::max(static_cast<std::size_t>(alignment), sizeof(void*));
-    void* memory = nullptr;
-    if (::posix_memalign(&memory, align, bytes == 0 ? 1 : bytes) == 0) {
-        return memory;
-    }
-    throw std::bad_alloc();
-}
-
-// Fails the `n`th allocation from here on, while it lives.
-class FailingAllocation {
-public:
-    explicit FailingAllocation(std::size_t n) {
-        allocations = 0;
-        failAt = n;
-    }
-    ~FailingAllocation() { failAt = 0; }
-    FailingAllocation(const FailingAllocation&) = delete;
-    FailingAllocation& operator=(const FailingAllocation&) = delete;
-    /// Whether the failing allocation was reached.
-    static bool Reached() { return allocations >= failAt; }
-};
 
 struct Point {
     double x;
@@ -103,13 +63,14 @@ TEST(OutOfMemory, EveryFailingAllocationOfAClickLeavesTheChartAsItWas) {
     for (;; ++step) {
         bool failed = false;
         {
-            const FailingAllocation failing(step);
+            AllocationFaults faults;
+            faults.FailNth(static_cast<int>(step));
             try {
                 form.Button1Click(nullptr);
             } catch (const std::exception&) {
                 failed = true;
             }
-            if (!FailingAllocation::Reached()) {
+            if (!faults.Failed()) {
                 ASSERT_FALSE(failed);
                 break;
             }
@@ -124,79 +85,3 @@ TEST(OutOfMemory, EveryFailingAllocationOfAClickLeavesTheChartAsItWas) {
 }
 
 } // namespace
-
-// Every form of new and delete is replaced, so that no allocation mixes
-// this heap with another.
-void* operator new(std::size_t bytes) {
-    return Allocate(bytes);
-}
-void* operator new[](std::size_t bytes) {
-    return Allocate(bytes);
-}
-void* operator new(std::size_t bytes, const std::nothrow_t& /*tag*/) noexcept {
-    try {
-        return Allocate(bytes);
-    } catch (const std::bad_alloc&) {
-        return nullptr;
-    }
-}
-void* operator new[](std::size_t bytes, const std::nothrow_t& tag) noexcept {
-    return operator new(bytes, tag);
-}
-void* operator new(std::size_t bytes, std::align_val_t alignment) {
-    return AllocateAligned(bytes, alignment);
-}
-void* operator new[](std::size_t bytes, std::align_val_t alignment) {
-    return AllocateAligned(bytes, alignment);
-}
-void* operator new(std::size_t bytes, std::align_val_t alignment,
-                   const std::nothrow_t& /*tag*/) noexcept {
-    try {
-        return AllocateAligned(bytes, alignment);
-    } catch (const std::bad_alloc&) {
-        return nullptr;
-    }
-}
-void* operator new[](std::size_t bytes, std::align_val_t alignment,
-                     const std::nothrow_t& tag) noexcept {
-    return operator new(bytes, alignment, tag);
-}
-void operator delete(void* memory) noexcept {
-    std::free(memory);
-}
-void operator delete[](void* memory) noexcept {
-    std::free(memory);
-}
-void operator delete(void* memory, std::size_t /*bytes*/) noexcept {
-    std::free(memory);
-}
-void operator delete[](void* memory, std::size_t /*bytes*/) noexcept {
-    std::free(memory);
-}
-void operator delete(void* memory, const std::nothrow_t& /*tag*/) noexcept {
-    std::free(memory);
-}
-void operator delete[](void* memory, const std::nothrow_t& /*tag*/) noexcept {
-    std::free(memory);
-}
-void operator delete(void* memory, std::align_val_t /*alignment*/) noexcept {
-    std::free(memory);
-}
-void operator delete[](void* memory, std::align_val_t /*alignment*/) noexcept {
-    std::free(memory);
-}
-void operator delete(void* memory, std::size_t /*bytes*/, std::align_val_t /*alignment*/) noexcept {
-    std::free(memory);
-}
-void operator delete[](void* memory, std::size_t /*bytes*/,
-                       std::align_val_t /*alignment*/) noexcept {
-    std::free(memory);
-}
-void operator delete(void* memory, std::align_val_t /*alignment*/,
-                     const std::nothrow_t& /*tag*/) noexcept {
-    std::free(memory);
-}
-void operator delete[](void* memory, std::align_val_t /*alignment*/,
-                       const std::nothrow_t& /*tag*/) noexcept {
-    std::free(memory);
-}

@@ -1,5 +1,6 @@
 #include "tests/valuefile/AllocationFaults.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <cstdlib>
@@ -42,6 +43,22 @@ void* Allocate(std::size_t size) {
     }
     void* const block = std::malloc(size == 0 ? 1 : size);
     if (block == nullptr) {
+        throw std::bad_alloc();
+    }
+    const std::size_t live = liveBytes += ::malloc_usable_size(block);
+    std::size_t peak = peakBytes.load();
+    while (live > peak && !peakBytes.compare_exchange_weak(peak, live)) {
+    }
+    return block;
+}
+
+void* AllocateAligned(std::size_t size, std::align_val_t alignment) {
+    if (ShouldFail(size)) {
+        throw std::bad_alloc();
+    }
+    const std::size_t align = std::max(static_cast<std::size_t>(alignment), sizeof(void*));
+    void* block = nullptr;
+    if (::posix_memalign(&block, align, size == 0 ? 1 : size) != 0) {
         throw std::bad_alloc();
     }
     const std::size_t live = liveBytes += ::malloc_usable_size(block);
@@ -98,6 +115,49 @@ void operator delete(void* block, const std::nothrow_t& /*tag*/) noexcept {
     Release(block);
 }
 void operator delete[](void* block, const std::nothrow_t& /*tag*/) noexcept {
+    Release(block);
+}
+
+void* operator new(std::size_t size, std::align_val_t alignment) {
+    return AllocateAligned(size, alignment);
+}
+void* operator new[](std::size_t size, std::align_val_t alignment) {
+    return AllocateAligned(size, alignment);
+}
+void* operator new(std::size_t size, std::align_val_t alignment,
+                   const std::nothrow_t& /*tag*/) noexcept {
+    try {
+        return AllocateAligned(size, alignment);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+void* operator new[](std::size_t size, std::align_val_t alignment,
+                     const std::nothrow_t& /*tag*/) noexcept {
+    try {
+        return AllocateAligned(size, alignment);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+void operator delete(void* block, std::align_val_t /*alignment*/) noexcept {
+    Release(block);
+}
+void operator delete[](void* block, std::align_val_t /*alignment*/) noexcept {
+    Release(block);
+}
+void operator delete(void* block, std::size_t /*size*/, std::align_val_t /*alignment*/) noexcept {
+    Release(block);
+}
+void operator delete[](void* block, std::size_t /*size*/, std::align_val_t /*alignment*/) noexcept {
+    Release(block);
+}
+void operator delete(void* block, std::align_val_t /*alignment*/,
+                     const std::nothrow_t& /*tag*/) noexcept {
+    Release(block);
+}
+void operator delete[](void* block, std::align_val_t /*alignment*/,
+                       const std::nothrow_t& /*tag*/) noexcept {
     Release(block);
 }
 

@@ -2,8 +2,8 @@
 
 #include <cstddef>
 
-/// The executable that links this replaces operator new and delete (all the
-/// forms without an alignment) with its own, on top of malloc, so that a test
+/// The executable that links this replaces every form of operator new and
+/// delete with its own, on top of malloc, so that a test
 /// can make a chosen allocation fail with std::bad_alloc. While an object of
 /// this class lives, the allocations made through operator new are counted
 /// from 1 and follow its schedule. Only one object may live at a time.
