@@ -110,6 +110,7 @@ void TLineSeries::Clear() {
     labels_ = {};
     labelled_ = false;
     hasExtents_ = false;
+    extentsCount_ = 0;
     xAscending_ = true;
     hasGaps_ = false;
     UpdatePlainAppends();
@@ -193,6 +194,8 @@ int TLineSeries::AddXYAnywhere(double x, double y, const QString& label, TColor 
     // Closed until the point is in: should an allocation below fail, the
     // inline path must not write into storage this one has replaced.
     appendRoom_ = 0;
+    // Points may move below: the extents must cover every point first.
+    CatchUpExtents();
     const std::size_t count = Size();
     if (count >= static_cast<std::size_t>(INT_MAX)) {
         throw Exception("Too many points in one series");
@@ -284,6 +287,7 @@ int TLineSeries::AddXYAnywhere(double x, double y, const QString& label, TColor 
     } else {
         hasGaps_ = true;
     }
+    extentsCount_ = Size();
     UpdatePlainAppends();
     Changed();
     return static_cast<int>(position);
@@ -395,7 +399,23 @@ void TLineSeries::Changed() {
     owner_->SeriesChanged();
 }
 
-void TLineSeries::UpdateExtents(double x, double y) {
+void TLineSeries::ExtendExtents() const {
+    // The points not yet counted are whole y at x = index, appended after a
+    // first point.
+    const std::size_t from = extentsCount_;
+    const std::size_t to = Size();
+    std::int32_t low = yWhole_[from];
+    std::int32_t high = low;
+    for (std::size_t i = from + 1; i < to; ++i) {
+        low = std::min(low, yWhole_[i]);
+        high = std::max(high, yWhole_[i]);
+    }
+    UpdateExtents(static_cast<double>(from), low);
+    UpdateExtents(static_cast<double>(to - 1), high);
+    extentsCount_ = to;
+}
+
+void TLineSeries::UpdateExtents(double x, double y) const {
     if (!hasExtents_) {
         minX_ = maxX_ = x;
         minY_ = maxY_ = y;
@@ -410,6 +430,7 @@ void TLineSeries::UpdateExtents(double x, double y) {
 
 void TLineSeries::SortByX() {
     appendRoom_ = 0; // reopened when the points are in their new order
+    CatchUpExtents();
     const auto order = xValues_->Order();
     // Points at their index are in ascending order already.
     const bool sorted = !xStored_ && order == TChartValueList::loAscending;

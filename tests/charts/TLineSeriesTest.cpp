@@ -226,6 +226,26 @@ TEST(LineSeries, CompactStorageGivesBackExactlyWhatWasAdded) {
             ASSERT_TRUE(SameBits(data.Y[i], want.y)) << i;
             ASSERT_EQ(data.Colors[i], want.color) << i;
         }
+        // Extents over the finite points, however the points came in.
+        double minX = inf;
+        double maxX = -inf;
+        double minY = inf;
+        double maxY = -inf;
+        for (const ModelPoint& point : model) {
+            if (std::isfinite(point.x) && std::isfinite(point.y)) {
+                minX = std::min(minX, point.x);
+                maxX = std::max(maxX, point.x);
+                minY = std::min(minY, point.y);
+                maxY = std::max(maxY, point.y);
+            }
+        }
+        ASSERT_EQ(series.HasExtents(), minX != inf);
+        if (series.HasExtents()) {
+            EXPECT_EQ(series.MinXValue(), minX);
+            EXPECT_EQ(series.MaxXValue(), maxX);
+            EXPECT_EQ(series.MinYValue(), minY);
+            EXPECT_EQ(series.MaxYValue(), maxY);
+        }
     }
 }
 
