@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <numeric>
 #include <string>
 #include <sys/mman.h>
@@ -15,11 +16,11 @@
 
 namespace {
 
-template <class T> void Permute(std::vector<T>& values, const std::vector<std::size_t>& order) {
+template <class Values> void Permute(Values& values, const std::vector<std::size_t>& order) {
     if (values.empty()) {
         return;
     }
-    std::vector<T> sorted;
+    Values sorted;
     sorted.reserve(values.size());
     for (const std::size_t from : order) {
         sorted.push_back(std::move(values[from]));
@@ -35,9 +36,9 @@ constexpr std::size_t PrefaultBytes = std::size_t{1} << 20U;
 // every few KiB, which for the first load of millions of points costs about
 // as much as the appends themselves. Where the system cannot, nothing
 // happens and the pages fault in as before.
-template <class T> void Prefault(std::vector<T>& values) {
+template <class Values> void Prefault(Values& values) {
 #ifdef MADV_POPULATE_WRITE
-    const std::size_t bytes = values.capacity() * sizeof(T);
+    const std::size_t bytes = values.capacity() * sizeof(*values.data());
     if (bytes < PrefaultBytes) {
         return;
     }
@@ -109,6 +110,7 @@ void TLineSeries::Clear() {
     labels_ = {};
     labelled_ = false;
     hasExtents_ = false;
+    extentsCount_ = 0;
     xAscending_ = true;
     hasGaps_ = false;
     UpdatePlainAppends();
@@ -189,6 +191,11 @@ void TLineSeries::InsertColor(std::size_t position, std::uint32_t color) {
 }
 
 int TLineSeries::AddXYAnywhere(double x, double y, const QString& label, TColor color) {
+    // Closed until the point is in: should an allocation below fail, the
+    // inline path must not write into storage this one has replaced.
+    appendRoom_ = 0;
+    // Points may move below: the extents must cover every point first.
+    CatchUpExtents();
     const std::size_t count = Size();
     if (count >= static_cast<std::size_t>(INT_MAX)) {
         throw Exception("Too many points in one series");
@@ -280,6 +287,7 @@ int TLineSeries::AddXYAnywhere(double x, double y, const QString& label, TColor 
     } else {
         hasGaps_ = true;
     }
+    extentsCount_ = Size();
     UpdatePlainAppends();
     Changed();
     return static_cast<int>(position);
@@ -310,6 +318,7 @@ void TLineSeries::Reserve(int count) {
     if (labelled_) {
         labels_.reserve(size);
     }
+    UpdateAppendRoom();
 }
 
 int TLineSeries::Count() const {
@@ -363,6 +372,14 @@ void TLineSeries::UpdatePlainAppends() {
                     xValues_->Multiplier() == 1 && yValues_->Multiplier() == 1;
     compactAppends_ = plainAppends_ && !xStored_ && !yWide_ && Size() != 0;
     appendColor_ = colorRuns_.empty() ? 0 : colorRuns_.back().Color;
+    UpdateAppendRoom();
+}
+
+void TLineSeries::UpdateAppendRoom() {
+    appendX_ =
+        compactAppends_ ? static_cast<double>(Size()) : std::numeric_limits<double>::quiet_NaN();
+    appendRoom_ =
+        compactAppends_ ? std::min(yWhole_.capacity(), static_cast<std::size_t>(INT_MAX)) : 0;
 }
 
 void TLineSeries::SummariesStale() {
@@ -382,7 +399,23 @@ void TLineSeries::Changed() {
     owner_->SeriesChanged();
 }
 
-void TLineSeries::UpdateExtents(double x, double y) {
+void TLineSeries::ExtendExtents() const {
+    // The points not yet counted are whole y at x = index, appended after a
+    // first point.
+    const std::size_t from = extentsCount_;
+    const std::size_t to = Size();
+    std::int32_t low = yWhole_[from];
+    std::int32_t high = low;
+    for (std::size_t i = from + 1; i < to; ++i) {
+        low = std::min(low, yWhole_[i]);
+        high = std::max(high, yWhole_[i]);
+    }
+    UpdateExtents(static_cast<double>(from), low);
+    UpdateExtents(static_cast<double>(to - 1), high);
+    extentsCount_ = to;
+}
+
+void TLineSeries::UpdateExtents(double x, double y) const {
     if (!hasExtents_) {
         minX_ = maxX_ = x;
         minY_ = maxY_ = y;
@@ -396,6 +429,8 @@ void TLineSeries::UpdateExtents(double x, double y) {
 }
 
 void TLineSeries::SortByX() {
+    appendRoom_ = 0; // reopened when the points are in their new order
+    CatchUpExtents();
     const auto order = xValues_->Order();
     // Points at their index are in ascending order already.
     const bool sorted = !xStored_ && order == TChartValueList::loAscending;

@@ -4,6 +4,7 @@
 #include "platform/charts/TChartValueList.h"
 #include "platform/charts/TSeriesMarks.h"
 #include "platform/charts/TSeriesPointer.h"
+#include "platform/charts/WholeValues.h"
 #include "platform/charts/density/PointViews.h"
 #include "platform/charts/density/SeriesSummaries.h"
 #include "platform/forms/TColor.h"
@@ -15,6 +16,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 struct SeriesData;
@@ -97,12 +99,27 @@ public:
 
     /// Whether some point has finite x and y, so that the extents below mean
     /// something.
-    bool HasExtents() const { return hasExtents_; }
+    bool HasExtents() const {
+        CatchUpExtents();
+        return hasExtents_;
+    }
     /// The smallest and largest finite x and y over the points.
-    double MinXValue() const { return minX_; }
-    double MaxXValue() const { return maxX_; }
-    double MinYValue() const { return minY_; }
-    double MaxYValue() const { return maxY_; }
+    double MinXValue() const {
+        CatchUpExtents();
+        return minX_;
+    }
+    double MaxXValue() const {
+        CatchUpExtents();
+        return maxX_;
+    }
+    double MinYValue() const {
+        CatchUpExtents();
+        return minY_;
+    }
+    double MaxYValue() const {
+        CatchUpExtents();
+        return maxY_;
+    }
 
     /// A view of the points for drawing, valid until the next change, with
     /// the min/max summary when UpdateSummaries made it for these points.
@@ -137,8 +154,15 @@ private:
     void Reordered();
     void SummariesStale();
     void UpdatePlainAppends();
+    void UpdateAppendRoom();
     void SortByX();
-    void UpdateExtents(double x, double y);
+    void UpdateExtents(double x, double y) const;
+    void CatchUpExtents() const {
+        if (extentsCount_ != Size()) {
+            ExtendExtents();
+        }
+    }
+    void ExtendExtents() const;
     void CheckIndex(int index) const;
 
     SeriesOwner* owner_;
@@ -158,20 +182,25 @@ private:
     std::vector<double> x_;
     // y as whole numbers until the first that is not one, then all as doubles.
     bool yWide_ = false;
-    std::vector<std::int32_t> yWhole_;
+    WholeValues yWhole_;
     std::vector<double> yDoubles_;
     // Adjacent runs differ in colour; the first starts at 0.
     std::vector<ColorRun> colorRuns_;
     // Labels are rare, so the list is only made for the first non-empty one.
     std::vector<QString> labels_;
     bool labelled_ = false;
-    // Extents over the finite values, kept up to date on every add.
-    bool hasExtents_ = false;
+    // Extents over the finite values of the first extentsCount_ points. The
+    // points after those were all appended by the inline path, which leaves
+    // the extents to the first look at them: one pass over a load's integers
+    // costs less than a test of each as it comes. Every other change brings
+    // them up to date first.
+    mutable bool hasExtents_ = false;
+    mutable std::size_t extentsCount_ = 0;
+    mutable double minX_ = 0;
+    mutable double maxX_ = 0;
+    mutable double minY_ = 0;
+    mutable double maxY_ = 0;
     bool xAscending_ = true;
-    double minX_ = 0;
-    double maxX_ = 0;
-    double minY_ = 0;
-    double maxY_ = 0;
     // Summaries of y for drawing, brought up to date by UpdateSummaries.
     SeriesSummaries summaries_;
     // The summaries cannot take NaN; a series with gaps is drawn point by point.
@@ -179,10 +208,14 @@ private:
     // Unlabelled points in order, unscaled, no gaps: what AddXY's inline
     // path takes for granted, kept up to date with its parts.
     bool plainAppends_ = false;
-    // Plain appends, at x = index with whole y, after a first point: the
-    // inline path's whole test, with the colour it takes.
+    // Plain appends, at x = index with whole y, after a first point: what
+    // the inline path takes for granted, folded into the x it expects next
+    // (NaN, equal to no x, while the path is closed), the colour it takes and
+    // the count up to which there is room (never beyond INT_MAX points).
     bool compactAppends_ = false;
+    double appendX_ = std::numeric_limits<double>::quiet_NaN();
     std::uint32_t appendColor_ = 0;
+    std::size_t appendRoom_ = 0;
 };
 
 /// Whether `y` is held exactly by a 32-bit integer (and is not -0).
@@ -193,22 +226,15 @@ inline bool WholeInt32(double y) {
 
 inline int TLineSeries::AddXY(double x, double y, const QString& label, TColor color) {
     // A load appends millions of unlabelled points at x = 0, 1, 2, ... with
-    // whole y in one colour. They take this path, inline in the caller's
-    // loop: one integer stored, nothing to search, move or scale, and extents
-    // that only grow. Everything else takes the general one.
-    const std::size_t count = yWhole_.size(); // the count, while compactAppends_
-    if (compactAppends_ && x == static_cast<double>(count) && WholeInt32(y) &&
-        color.Value == appendColor_ && label.isEmpty() &&
-        count < static_cast<std::size_t>(INT_MAX)) {
-        yWhole_.push_back(static_cast<std::int32_t>(y));
-        maxX_ = x;
-        // New extremes are rare: a test each, not a store each.
-        if (y < minY_) {
-            minY_ = y;
-        }
-        if (y > maxY_) {
-            maxY_ = y;
-        }
+    // whole y in one colour into room made for them. They take this path,
+    // inline in the caller's loop: one integer stored, nothing to search,
+    // move, scale or allocate, and the extents left to the first look at
+    // them. Everything else takes the general one.
+    const std::size_t count = yWhole_.size(); // the count, while the path is open
+    if (x == appendX_ && count < appendRoom_ && color.Value == appendColor_ && WholeInt32(y) &&
+        label.isEmpty()) {
+        yWhole_.AppendInRoom(static_cast<std::int32_t>(y));
+        appendX_ = x + 1;
         owner_->SeriesChanged();
         return static_cast<int>(count);
     }

@@ -149,6 +149,7 @@ TEST(LineSeries, CompactStorageGivesBackExactlyWhatWasAdded) {
         const char* name;
         int loaded; // points (i, whole y) in blue first, as a load adds them
         std::vector<Step> steps;
+        std::int64_t reserved = 0; // Reserve before the load, when not 0
     };
     const Row rows[] = {
         {"LoadOnly", 200, {}},
@@ -166,6 +167,9 @@ TEST(LineSeries, CompactStorageGivesBackExactlyWhatWasAdded) {
          200,
          {{50.5, 1, Red, "", TChartValueList::loDescending}, {300, 2}}},
         {"Unordered", 200, {{3, 1, Blue, "", TChartValueList::loNone}, {-5, 2, Red}}},
+        // The load runs out of the room made for it, then more comes.
+        {"BeyondTheReservedRoom", 200, {{200, 1}, {201, 0.5}, {202, 2}}, 120},
+        {"ExactlyTheReservedRoom", 200, {{200, 1}, {199, 2, Red}}, 200},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -195,6 +199,7 @@ TEST(LineSeries, CompactStorageGivesBackExactlyWhatWasAdded) {
             model.insert(position, {x, y, color, label});
             EXPECT_EQ(series.AddXY(x, y, label, TColor{color}), expected) << x;
         };
+        series.Reserve(static_cast<int>(row.reserved));
         for (int i = 0; i < row.loaded; ++i) {
             add(i, (i * 37) % 101 - 50, Blue, QString());
         }
@@ -220,6 +225,26 @@ TEST(LineSeries, CompactStorageGivesBackExactlyWhatWasAdded) {
             ASSERT_TRUE(SameBits(data.X[i], want.x)) << i;
             ASSERT_TRUE(SameBits(data.Y[i], want.y)) << i;
             ASSERT_EQ(data.Colors[i], want.color) << i;
+        }
+        // Extents over the finite points, however the points came in.
+        double minX = inf;
+        double maxX = -inf;
+        double minY = inf;
+        double maxY = -inf;
+        for (const ModelPoint& point : model) {
+            if (std::isfinite(point.x) && std::isfinite(point.y)) {
+                minX = std::min(minX, point.x);
+                maxX = std::max(maxX, point.x);
+                minY = std::min(minY, point.y);
+                maxY = std::max(maxY, point.y);
+            }
+        }
+        ASSERT_EQ(series.HasExtents(), minX != inf);
+        if (series.HasExtents()) {
+            EXPECT_EQ(series.MinXValue(), minX);
+            EXPECT_EQ(series.MaxXValue(), maxX);
+            EXPECT_EQ(series.MinYValue(), minY);
+            EXPECT_EQ(series.MaxYValue(), maxY);
         }
     }
 }
