@@ -129,7 +129,7 @@ void RegisterBenchmarks(const ValueFile& file, TForm1& form) {
             double paint = 0;
             for (auto _ : state) {
                 const Clock::time_point start = Clock::now();
-                series.Reserve(static_cast<int>(list.size()));
+                series.Reserve(list.size());
                 series.Clear();
                 for (std::size_t i = 0; i < list.size(); ++i) {
                     series.AddXY(static_cast<double>(i), static_cast<double>(list[i]), QString(),

@@ -43,7 +43,7 @@ void TForm1::Button1Click(QObject* /*Sender*/) {
     TLineSeries* const series = Chart1->Series(0);
     // Room for the new points is made while the old still stand, so that
     // running out of memory leaves the chart as it was; then nothing allocates.
-    series->Reserve(static_cast<int>(list.size()));
+    series->Reserve(list.size());
     series->Clear();
     for (std::size_t i = 0; i < list.size(); ++i) {
         series->AddXY(static_cast<double>(i), static_cast<double>(list[i]), QString(),

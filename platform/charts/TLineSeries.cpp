@@ -16,6 +16,9 @@
 
 namespace {
 
+// Indices and counts of points are ints.
+constexpr const char* TooManyPoints = "Too many points in one series";
+
 template <class Values> void Permute(Values& values, const std::vector<std::size_t>& order) {
     if (values.empty()) {
         return;
@@ -198,7 +201,7 @@ int TLineSeries::AddXYAnywhere(double x, double y, const QString& label, TColor 
     CatchUpExtents();
     const std::size_t count = Size();
     if (count >= static_cast<std::size_t>(INT_MAX)) {
-        throw Exception("Too many points in one series");
+        throw Exception(TooManyPoints);
     }
     x *= xValues_->Multiplier();
     y *= yValues_->Multiplier();
@@ -293,11 +296,14 @@ int TLineSeries::AddXYAnywhere(double x, double y, const QString& label, TColor 
     return static_cast<int>(position);
 }
 
-void TLineSeries::Reserve(int count) {
-    if (count <= 0) {
+void TLineSeries::Reserve(std::size_t count) {
+    if (count > static_cast<std::size_t>(INT_MAX)) {
+        throw Exception(TooManyPoints);
+    }
+    if (count == 0) {
         return;
     }
-    const auto size = static_cast<std::size_t>(count);
+    const std::size_t size = count;
     const auto reserve = [size](auto& values) {
         if (size > values.capacity()) {
             values.reserve(size);

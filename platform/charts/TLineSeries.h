@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <vector>
@@ -86,8 +87,9 @@ public:
     /// allocates nothing further. The room for points at x = 0, 1, 2, ... with
     /// whole y in one colour outlives Clear: reserving before clearing makes
     /// the new points' memory while the old points are still there, so that
-    /// running out of it leaves the series as it was.
-    void Reserve(int count);
+    /// running out of it leaves the series as it was. Exception, with the
+    /// series unchanged, for more points than a series can hold (INT_MAX).
+    void Reserve(std::size_t count);
 
     int Count() const;
     /// The point's values and colour; Exception for an index outside

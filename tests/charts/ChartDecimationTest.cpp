@@ -70,7 +70,7 @@ const TColor Red{0x000000FFU};
 // colour along the way.
 void LoadValues(TLineSeries& series, const std::vector<double>& values, std::size_t colourRun) {
     series.Clear();
-    series.Reserve(static_cast<int>(values.size()));
+    series.Reserve(values.size());
     for (std::size_t i = 0; i < values.size(); ++i) {
         const bool red = colourRun != 0 && (i / colourRun) % 2 == 1;
         series.AddXY(static_cast<double>(i), values[i], QString(), red ? Red : LoadedPointColor);

@@ -2,12 +2,14 @@
 #include "platform/charts/density/LineDecimation.h"
 #include "platform/rtl/Exception.h"
 #include "tests/charts/ChartTestSupport.h"
+#include "tests/support/ExpectThrowMessage.h"
 
 #include <QCoreApplication>
 #include <QEvent>
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <gtest/gtest.h>
@@ -199,7 +201,7 @@ TEST(LineSeries, CompactStorageGivesBackExactlyWhatWasAdded) {
             model.insert(position, {x, y, color, label});
             EXPECT_EQ(series.AddXY(x, y, label, TColor{color}), expected) << x;
         };
-        series.Reserve(static_cast<int>(row.reserved));
+        series.Reserve(static_cast<std::size_t>(row.reserved));
         for (int i = 0; i < row.loaded; ++i) {
             add(i, (i * 37) % 101 - 50, Blue, QString());
         }
@@ -422,6 +424,20 @@ TEST(LineSeries, ReservedRoomTakesAllAppendsInPlace) {
     }
     EXPECT_EQ(series.Data().Y.Address(), first);
     EXPECT_EQ(series.Count(), 10000);
+}
+
+// A value list longer than a series can index must fail before the old
+// points go, not wrap round to a negative count and load half of it.
+TEST(LineSeries, RoomForMorePointsThanASeriesHoldsIsRefusedWithTheSeriesUnchanged) {
+    Chart1Window window;
+    TLineSeries& series = *window.Series1;
+    series.AddXY(0, 5);
+    series.AddXY(1, 7);
+    constexpr auto most = static_cast<std::size_t>(std::numeric_limits<int>::max());
+    ExpectThrowMessage<Exception>([&] { series.Reserve(most + 1); },
+                                  "Too many points in one series");
+    EXPECT_EQ(series.Count(), 2);
+    EXPECT_EQ(series.YValue(1), 7);
 }
 
 TEST(LineSeries, ADeletedSeriesLeavesTheChartsList) {
