@@ -4,9 +4,11 @@
 #include "platform/charts/math/ChartTransform.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <tuple>
 #include <utility>
 
@@ -224,17 +226,51 @@ private:
         if (pixelRow < rowMin_ || pixelRow > rowMax_) {
             return;
         }
-        const auto row = static_cast<std::size_t>(pixelRow - rowMin_);
-        if (!AnyNear(row)) {
-            kept_.push_back(row);
-        }
-        MarkNear(row, row);
+        MeetRow(static_cast<std::size_t>(pixelRow - rowMin_));
     }
 
-    void Scan(std::size_t first, std::size_t last) {
-        for (std::size_t i = last; i-- > first;) {
-            Meet(RowOf(data_.Y[i]));
+    // Meet for a row of the clip box: a point touches at most two words, so
+    // this stays free of loops, as the scans of dense columns need.
+    void MeetRow(std::size_t row) {
+        if ((near_[row / 64] >> (row % 64) & 1U) == 0) {
+            kept_.push_back(row);
         }
+        const std::size_t from = row > 0 ? row - 1 : 0;
+        const std::size_t spread = std::min(row + 1, rows_ - 1) - from; // 1 or 2
+        const std::size_t bit = from % 64;
+        const std::uint64_t mask = (std::uint64_t{2} << spread) - 1;
+        near_[from / 64] |= mask << bit;
+        if (bit + spread >= 64) {
+            near_[from / 64 + 1] |= mask >> (64 - bit);
+        }
+    }
+
+    // Meets the points [first, last), last first. Once every row within one
+    // row of [lo, hi] is marked, the points left, all lying in those rows,
+    // can change nothing, and the scan stops.
+    void Scan(std::size_t first, std::size_t last, std::size_t lo = 0,
+              std::size_t hi = std::numeric_limits<std::size_t>::max()) {
+        // Rows are worked out a chunk at a time, apart from the marking, so
+        // that the arithmetic runs without waiting on the bits.
+        constexpr std::size_t Chunk = 16;
+        std::array<double, Chunk> rows{};
+        data_.Y.Visit([&](auto y) {
+            for (std::size_t end = last; end > first;) {
+                const std::size_t begin = end - std::min(Chunk, end - first);
+                const std::size_t count = end - begin;
+                for (std::size_t k = 0; k < count; ++k) {
+                    rows[k] = RowOf(static_cast<double>(y[end - 1 - k]));
+                }
+                for (std::size_t k = 0; k < count; ++k) {
+                    Meet(rows[k]);
+                }
+                end = begin;
+                if (hi != std::numeric_limits<std::size_t>::max() && end > first &&
+                    AllNear(lo, hi)) {
+                    return;
+                }
+            }
+        });
     }
 
     void VisitNode(std::size_t level, std::size_t index) {
@@ -262,7 +298,7 @@ private:
             return;
         }
         if (level == 0) {
-            Scan(first, last);
+            Scan(first, last, lo, hi);
             return;
         }
         VisitNode(level - 1, 2 * index + 1);
