@@ -19,55 +19,54 @@ enum class Paint : std::uint8_t { None, Outline, Fill };
 
 // The plot: 40 x 80 pixels, so that dense columns hold hundreds of points
 // and a column's rows take two 64-bit words.
-const QRectF Plot(20, 10, 40, 80);
+constexpr QRectF Plot(20, 10, 40, 80);
+
+// The plot's pixels, each as the markers leave it.
+struct Picture {
+    static constexpr int Width = static_cast<int>(Plot.width());
+    static constexpr int Height = static_cast<int>(Plot.height());
+    std::vector<Paint> Pixels =
+        std::vector<Paint>(static_cast<std::size_t>(Width) * Height, Paint::None);
+
+    void Put(int column, int row, Paint paint) {
+        column -= static_cast<int>(Plot.left());
+        row -= static_cast<int>(Plot.top());
+        if (column >= 0 && column < Width && row >= 0 && row < Height) {
+            Pixels[static_cast<std::size_t>(row) * Width + static_cast<std::size_t>(column)] =
+                paint;
+        }
+    }
+};
 
 // What drawing a 3 x 3 marker at every point's pixel, in point order, leaves
 // on the plot's pixels: an outline ring around a filled centre each.
 std::vector<Paint> EveryMarker(const std::vector<std::int32_t>& y, const ChartTransform& view) {
-    const auto width = static_cast<int>(Plot.width());
-    const auto height = static_cast<int>(Plot.height());
-    std::vector<Paint> pixels(static_cast<std::size_t>(width * height), Paint::None);
-    const auto put = [&](int column, int row, Paint paint) {
-        column -= static_cast<int>(Plot.left());
-        row -= static_cast<int>(Plot.top());
-        if (column >= 0 && column < width && row >= 0 && row < height) {
-            pixels[static_cast<std::size_t>(row * width + column)] = paint;
-        }
-    };
+    Picture picture;
     for (std::size_t i = 0; i < y.size(); ++i) {
         const auto column = static_cast<int>(std::floor(view.XToPixel(static_cast<double>(i))));
         const auto row = static_cast<int>(std::floor(view.YToPixel(y[i])));
         for (int dx = -1; dx <= 1; ++dx) {
             for (int dy = -1; dy <= 1; ++dy) {
-                put(column + dx, row + dy, Paint::Outline);
+                picture.Put(column + dx, row + dy, Paint::Outline);
             }
         }
-        put(column, row, Paint::Fill);
+        picture.Put(column, row, Paint::Fill);
     }
-    return pixels;
+    return picture.Pixels;
 }
 
 // The same pixels as the cover tells them.
 std::vector<Paint> Covered(const MarkerCover& cover) {
-    const auto width = static_cast<int>(Plot.width());
-    const auto height = static_cast<int>(Plot.height());
-    std::vector<Paint> pixels(static_cast<std::size_t>(width * height), Paint::None);
-    const auto put = [&](int column, int row, Paint paint) {
-        column -= static_cast<int>(Plot.left());
-        row -= static_cast<int>(Plot.top());
-        if (column >= 0 && column < width && row >= 0 && row < height) {
-            pixels[static_cast<std::size_t>(row * width + column)] = paint;
-        }
-    };
+    Picture picture;
     cover.ForEachCoveredRun([&](const QRect& run) {
         for (int row = run.top(); row <= run.bottom(); ++row) {
-            put(run.left(), row, Paint::Outline);
+            picture.Put(run.left(), row, Paint::Outline);
         }
     });
     for (const QPoint& centre : cover.KeptCentres()) {
-        put(centre.x(), centre.y(), Paint::Fill);
+        picture.Put(centre.x(), centre.y(), Paint::Fill);
     }
-    return pixels;
+    return picture.Pixels;
 }
 
 struct Shape {
