@@ -14,17 +14,9 @@
 
 namespace {
 
-// Pixel positions are kept inside this bound, far outside any plot, so that
-// they stay exact integers after floor and fit the row arithmetic.
-constexpr double PixelBound = 1e15;
-
 // A stretch whose steps stay below this many rows moves at most one row from
 // point to point; the margin below 1 absorbs the rounding of the mapping.
 constexpr double ContinuousRowStep = 0.999;
-
-double Tame(double pixel) {
-    return std::clamp(pixel, -PixelBound, PixelBound);
-}
 
 // The first index in [from, to) whose column lies right of `column`, knowing
 // that the point at `from` lies in it: a gallop, so that a column of k
@@ -32,7 +24,7 @@ double Tame(double pixel) {
 std::size_t ColumnEnd(const SeriesData& data, const ChartTransform& view, std::size_t from,
                       std::size_t to, double column) {
     const auto inColumn = [&](std::size_t i) {
-        return std::floor(Tame(view.XToPixel(data.X[i]))) <= column;
+        return std::floor(ClampPixel(view.XToPixel(data.X[i]))) <= column;
     };
     std::size_t good = from;
     std::size_t stride = 1;
@@ -182,7 +174,7 @@ public:
     const std::vector<std::uint64_t>& NearRows() const { return near_; }
 
 private:
-    double RowOf(double y) const { return std::floor(Tame(view_.YToPixel(y))); }
+    double RowOf(double y) const { return std::floor(ClampPixel(view_.YToPixel(y))); }
 
     // Marks the rows within one row of the points lying in rows [top, bottom].
     void MarkNear(std::size_t top, std::size_t bottom) {
@@ -318,11 +310,6 @@ private:
     std::vector<std::pair<std::size_t, std::size_t>> nodes_;
 };
 
-QRectF ClipBox(const ChartTransform& view) {
-    return view.PlotRect().adjusted(-ClipMarginPixels, -ClipMarginPixels, ClipMarginPixels,
-                                    ClipMarginPixels);
-}
-
 } // namespace
 
 MarkerCover::MarkerCover(const SeriesData& data, const StepPyramid* steps,
@@ -364,7 +351,7 @@ MarkerCover::MarkerCover(const SeriesData& data, const StepPyramid* steps,
         }
     };
     for (std::size_t a = first_; a < last_;) {
-        const double columnAt = std::floor(Tame(view.XToPixel(data.X[a])));
+        const double columnAt = std::floor(ClampPixel(view.XToPixel(data.X[a])));
         const std::size_t b = ColumnEnd(data, view, a, last_, columnAt);
         if (columnAt > columnMax) {
             break;
