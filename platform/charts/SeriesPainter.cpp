@@ -33,11 +33,6 @@ QPen LinePen(const TLineSeries& series, const QColor& color) {
     return pen;
 }
 
-QRectF CullRect(const ChartTransform& view) {
-    return view.PlotRect().adjusted(-ClipMarginPixels, -ClipMarginPixels, ClipMarginPixels,
-                                    ClipMarginPixels);
-}
-
 bool Finite(double x, double y) {
     return std::isfinite(x) && std::isfinite(y);
 }
@@ -70,7 +65,7 @@ std::vector<Polyline> EveryPointLine(const SeriesData& data, const ChartTransfor
 
 std::vector<QPointF> EveryPointMarker(const SeriesData& data, const ChartTransform& view) {
     std::vector<QPointF> centres;
-    const QRectF cull = CullRect(view);
+    const QRectF cull = ClipBox(view);
     for (std::size_t i = 0; i < data.X.size(); ++i) {
         if (!Finite(data.X[i], data.Y[i])) {
             continue;

@@ -6,14 +6,6 @@
 
 namespace {
 
-// Pixel positions are kept inside this bound: it is far outside any plot, so
-// the clipped picture is unchanged, and integer-valued doubles stay exact.
-constexpr double PixelBound = 1e15;
-
-double Tame(double pixel) {
-    return std::clamp(pixel, -PixelBound, PixelBound);
-}
-
 std::uint32_t ColorAt(const SeriesData& data, std::size_t i) {
     return data.Colors.empty() ? data.SeriesColor : data.Colors[i];
 }
@@ -175,11 +167,6 @@ private:
     bool connected_ = false; // current_ ends at last_
 };
 
-QRectF ClipBox(const ChartTransform& view) {
-    return view.PlotRect().adjusted(-ClipMarginPixels, -ClipMarginPixels, ClipMarginPixels,
-                                    ClipMarginPixels);
-}
-
 // The points within the clip box's columns, and one beyond on each side:
 // a marker or line just outside the axis range still reaches into the plot.
 std::pair<std::size_t, std::size_t> PointsInBox(const SeriesData& data, const ChartTransform& view,
@@ -190,7 +177,7 @@ std::pair<std::size_t, std::size_t> PointsInBox(const SeriesData& data, const Ch
 }
 
 double ColumnOf(const ChartTransform& view, double x) {
-    return std::floor(Tame(view.XToPixel(x)));
+    return std::floor(ClampPixel(view.XToPixel(x)));
 }
 
 // Lines are gathered in half-pixel columns. A stroke two pixels wide,
@@ -200,11 +187,11 @@ double ColumnOf(const ChartTransform& view, double x) {
 constexpr double BinsPerPixel = 2;
 
 double BinOf(const ChartTransform& view, double x) {
-    return std::floor(Tame(view.XToPixel(x)) * BinsPerPixel);
+    return std::floor(ClampPixel(view.XToPixel(x)) * BinsPerPixel);
 }
 
 double RowOf(const ChartTransform& view, double y) {
-    return std::floor(Tame(view.YToPixel(y)));
+    return std::floor(ClampPixel(view.YToPixel(y)));
 }
 
 // Min, max and colour sameness of y over [first, last), from the pyramid
@@ -260,7 +247,7 @@ std::vector<Polyline> DecimateLine(const SeriesData& data, const ChartTransform&
     const MinMaxPyramid* pyramid = UsablePyramid(data);
     PolylineBuilder builder(box);
     const auto pixel = [&](std::size_t i) {
-        return QPointF(Tame(view.XToPixel(data.X[i])), Tame(view.YToPixel(data.Y[i])));
+        return QPointF(ClampPixel(view.XToPixel(data.X[i])), ClampPixel(view.YToPixel(data.Y[i])));
     };
 
     for (std::size_t a = first; a < last;) {
@@ -280,8 +267,8 @@ std::vector<Polyline> DecimateLine(const SeriesData& data, const ChartTransform&
             const std::uint32_t color = data.Colors.empty() ? data.SeriesColor : inner.Color;
             const double centre = (bin + 0.5) / BinsPerPixel;
             const QPointF start = pixel(a);
-            const QPointF top(centre, Tame(view.YToPixel(inner.Max)));
-            const QPointF bottom(centre, Tame(view.YToPixel(inner.Min)));
+            const QPointF top(centre, ClampPixel(view.YToPixel(inner.Max)));
+            const QPointF bottom(centre, ClampPixel(view.YToPixel(inner.Min)));
             const bool topFirst = std::abs(start.y() - top.y()) < std::abs(start.y() - bottom.y());
             builder.Vertex(topFirst ? top : bottom, color);
             builder.Vertex(topFirst ? bottom : top, color);

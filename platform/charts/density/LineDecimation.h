@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/charts/density/MinMaxPyramid.h"
+#include "platform/charts/density/PixelGeometry.h"
 #include "platform/charts/density/PointViews.h"
 #include "platform/charts/math/ChartTransform.h"
 
@@ -10,10 +11,6 @@
 #include <span>
 #include <utility>
 #include <vector>
-
-/// Geometry further than this outside the plot rectangle, in pixels, is cut
-/// away: no line or marker reaching that far can touch the plot.
-inline constexpr double ClipMarginPixels = 16;
 
 /// The most points in one Polyline. Qt's raster stroker slows down far faster
 /// than the point count on a long polyline that crosses itself (a dense

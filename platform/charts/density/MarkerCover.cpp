@@ -4,25 +4,19 @@
 #include "platform/charts/math/ChartTransform.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <tuple>
 #include <utility>
 
 namespace {
 
-// Pixel positions are kept inside this bound, far outside any plot, so that
-// they stay exact integers after floor and fit the row arithmetic.
-constexpr double PixelBound = 1e15;
-
 // A stretch whose steps stay below this many rows moves at most one row from
 // point to point; the margin below 1 absorbs the rounding of the mapping.
 constexpr double ContinuousRowStep = 0.999;
-
-double Tame(double pixel) {
-    return std::clamp(pixel, -PixelBound, PixelBound);
-}
 
 // The first index in [from, to) whose column lies right of `column`, knowing
 // that the point at `from` lies in it: a gallop, so that a column of k
@@ -30,7 +24,7 @@ double Tame(double pixel) {
 std::size_t ColumnEnd(const SeriesData& data, const ChartTransform& view, std::size_t from,
                       std::size_t to, double column) {
     const auto inColumn = [&](std::size_t i) {
-        return std::floor(Tame(view.XToPixel(data.X[i]))) <= column;
+        return std::floor(ClampPixel(view.XToPixel(data.X[i]))) <= column;
     };
     std::size_t good = from;
     std::size_t stride = 1;
@@ -82,16 +76,20 @@ bool AllRows(const std::uint64_t* bits, std::size_t from, std::size_t count) {
     return true;
 }
 
-// The markers of one pixel column: which rows hold a point, and which of
-// those rows keep their centre against the later points of the same column.
-// Points are met from the column's last backwards, so a row is first met at
-// its last point, and every row already marked then belongs to later points.
+// The markers of one pixel column: which rows lie within one row of a point
+// (the rows its markers' outlines reach), and which rows keep their centre
+// against the later points of the same column. Points are met from the
+// column's last backwards, so a row is first met at its last point, and
+// every row already marked then is reached by a later point's marker. A
+// point whose row and both neighbours are marked changes nothing, so a
+// stretch is left alone as soon as its rows are reached, which in dense
+// noise comes about three times sooner than every row holding a point.
 class ColumnCover {
 public:
     ColumnCover(const SeriesData& data, const StepPyramid* steps, const ChartTransform& view,
                 double rowMin, double rowMax)
         : data_(data), steps_(steps), view_(view), rowMin_(rowMin), rowMax_(rowMax),
-          rows_(static_cast<std::size_t>(rowMax - rowMin) + 1), occupied_(rows_ / 64 + 1) {
+          rows_(static_cast<std::size_t>(rowMax - rowMin) + 1), near_(rows_ / 64 + 1) {
         const double height = view.YRange().Max - view.YRange().Min;
         rowsPerUnit_ = height > 0 ? view.PlotRect().height() / height : 0;
     }
@@ -100,7 +98,7 @@ public:
     /// they move at most a row from point to point, or lie wholly outside the
     /// clip box's rows (a steady column).
     bool Collect(std::size_t first, std::size_t last) {
-        std::fill(occupied_.begin(), occupied_.end(), 0U);
+        std::fill(near_.begin(), near_.end(), 0U);
         kept_.clear();
         constexpr std::size_t Block = StepPyramid::BlockSize;
         const std::size_t firstBlock = (first + Block - 1) / Block;
@@ -148,8 +146,8 @@ public:
             const double top = std::max(RowOf(whole.Max), rowMin_);
             const double bottom = std::min(RowOf(whole.Min), rowMax_);
             if (top <= bottom) {
-                SetRows(occupied_.data(), static_cast<std::size_t>(top - rowMin_),
-                        static_cast<std::size_t>(bottom - top) + 1);
+                MarkNear(static_cast<std::size_t>(top - rowMin_),
+                         static_cast<std::size_t>(bottom - rowMin_));
             }
             return true;
         }
@@ -165,20 +163,31 @@ public:
     /// Whether a point of the column lies in one of the rows [row - 1, row + 1]
     /// (rows counted from the top of the clip box).
     bool AnyNear(std::size_t row) const {
-        return Occupied(row) || (row > 0 && Occupied(row - 1)) || Occupied(row + 1);
+        return row < rows_ && (near_[row / 64] >> (row % 64) & 1U) != 0;
     }
 
     /// The rows whose centre no later point of the column covers.
     const std::vector<std::size_t>& Kept() const { return kept_; }
 
-    /// One bit per row of the clip box, set for the rows holding a point.
-    const std::vector<std::uint64_t>& OccupiedRows() const { return occupied_; }
+    /// One bit per row of the clip box, set for the rows within one row of a
+    /// point: the rows the column's markers cover in it and either side.
+    const std::vector<std::uint64_t>& NearRows() const { return near_; }
 
 private:
-    double RowOf(double y) const { return std::floor(Tame(view_.YToPixel(y))); }
+    double RowOf(double y) const { return std::floor(ClampPixel(view_.YToPixel(y))); }
 
-    bool Occupied(std::size_t row) const {
-        return row < rows_ && (occupied_[row / 64] >> (row % 64) & 1U) != 0;
+    // Marks the rows within one row of the points lying in rows [top, bottom].
+    void MarkNear(std::size_t top, std::size_t bottom) {
+        const std::size_t from = top > 0 ? top - 1 : 0;
+        const std::size_t to = std::min(bottom + 1, rows_ - 1);
+        SetRows(near_.data(), from, to - from + 1);
+    }
+
+    // Whether every row within one row of rows [top, bottom] is marked.
+    bool AllNear(std::size_t top, std::size_t bottom) const {
+        const std::size_t from = top > 0 ? top - 1 : 0;
+        const std::size_t to = std::min(bottom + 1, rows_ - 1);
+        return AllRows(near_.data(), from, to - from + 1);
     }
 
     static StepPyramid::Node Merge(const StepPyramid::Node& a, const StepPyramid::Node& b) {
@@ -209,20 +218,51 @@ private:
         if (pixelRow < rowMin_ || pixelRow > rowMax_) {
             return;
         }
-        const auto row = static_cast<std::size_t>(pixelRow - rowMin_);
-        if (Occupied(row)) {
-            return;
-        }
-        if (!AnyNear(row)) {
-            kept_.push_back(row);
-        }
-        SetRows(occupied_.data(), row, 1);
+        MeetRow(static_cast<std::size_t>(pixelRow - rowMin_));
     }
 
-    void Scan(std::size_t first, std::size_t last) {
-        for (std::size_t i = last; i-- > first;) {
-            Meet(RowOf(data_.Y[i]));
+    // Meet for a row of the clip box: a point touches at most two words, so
+    // this stays free of loops, as the scans of dense columns need.
+    void MeetRow(std::size_t row) {
+        if ((near_[row / 64] >> (row % 64) & 1U) == 0) {
+            kept_.push_back(row);
         }
+        const std::size_t from = row > 0 ? row - 1 : 0;
+        const std::size_t spread = std::min(row + 1, rows_ - 1) - from; // 1 or 2
+        const std::size_t bit = from % 64;
+        const std::uint64_t mask = (std::uint64_t{2} << spread) - 1;
+        near_[from / 64] |= mask << bit;
+        if (bit + spread >= 64) {
+            near_[from / 64 + 1] |= mask >> (64 - bit);
+        }
+    }
+
+    // Meets the points [first, last), last first. Once every row within one
+    // row of [lo, hi] is marked, the points left, all lying in those rows,
+    // can change nothing, and the scan stops.
+    void Scan(std::size_t first, std::size_t last, std::size_t lo = 0,
+              std::size_t hi = std::numeric_limits<std::size_t>::max()) {
+        // Rows are worked out a chunk at a time, apart from the marking, so
+        // that the arithmetic runs without waiting on the bits.
+        constexpr std::size_t Chunk = 16;
+        std::array<double, Chunk> rows{};
+        data_.Y.Visit([&](auto y) {
+            for (std::size_t end = last; end > first;) {
+                const std::size_t begin = end - std::min(Chunk, end - first);
+                const std::size_t count = end - begin;
+                for (std::size_t k = 0; k < count; ++k) {
+                    rows[k] = RowOf(static_cast<double>(y[end - 1 - k]));
+                }
+                for (std::size_t k = 0; k < count; ++k) {
+                    Meet(rows[k]);
+                }
+                end = begin;
+                if (hi != std::numeric_limits<std::size_t>::max() && end > first &&
+                    AllNear(lo, hi)) {
+                    return;
+                }
+            }
+        });
     }
 
     void VisitNode(std::size_t level, std::size_t index) {
@@ -233,10 +273,10 @@ private:
             return;
         }
         const auto lo = static_cast<std::size_t>(top - rowMin_);
-        const auto count = static_cast<std::size_t>(bottom - top) + 1;
-        // Rows already marked belong to later points; a node that can only
-        // repeat them changes nothing.
-        if (AllRows(occupied_.data(), lo, count)) {
+        const auto hi = static_cast<std::size_t>(bottom - rowMin_);
+        // Rows already marked are reached by later points' markers; a node
+        // whose points could only mark them again changes nothing.
+        if (AllNear(lo, hi)) {
             return;
         }
         const std::size_t first = index * StepPyramid::Span(level);
@@ -246,11 +286,11 @@ private:
             // between its extremes, and the marker after each of its points
             // covers that point's centre: only its last centre may stay.
             Meet(RowOf(data_.Y[last - 1]));
-            SetRows(occupied_.data(), lo, count);
+            MarkNear(lo, hi);
             return;
         }
         if (level == 0) {
-            Scan(first, last);
+            Scan(first, last, lo, hi);
             return;
         }
         VisitNode(level - 1, 2 * index + 1);
@@ -264,16 +304,11 @@ private:
     double rowMax_; // pixel row of the clip box's bottom
     double rowsPerUnit_ = 0;
     std::size_t rows_;
-    std::vector<std::uint64_t> occupied_; // one bit per row of the clip box
-    std::vector<std::size_t> kept_;       // rows, from the clip box's top
+    std::vector<std::uint64_t> near_; // one bit per row of the clip box
+    std::vector<std::size_t> kept_;   // rows, from the clip box's top
     // Scratch: the (level, index) of the nodes covering a column, right to left.
     std::vector<std::pair<std::size_t, std::size_t>> nodes_;
 };
-
-QRectF ClipBox(const ChartTransform& view) {
-    return view.PlotRect().adjusted(-ClipMarginPixels, -ClipMarginPixels, ClipMarginPixels,
-                                    ClipMarginPixels);
-}
 
 } // namespace
 
@@ -315,9 +350,8 @@ MarkerCover::MarkerCover(const SeriesData& data, const StepPyramid* steps,
             }
         }
     };
-    std::vector<std::uint64_t> grown(words_);
     for (std::size_t a = first_; a < last_;) {
-        const double columnAt = std::floor(Tame(view.XToPixel(data.X[a])));
+        const double columnAt = std::floor(ClampPixel(view.XToPixel(data.X[a])));
         const std::size_t b = ColumnEnd(data, view, a, last_, columnAt);
         if (columnAt > columnMax) {
             break;
@@ -331,14 +365,7 @@ MarkerCover::MarkerCover(const SeriesData& data, const StepPyramid* steps,
             columns_.push_back({column, a, b, steady});
             // A marker covers its own row and one either side, in its own
             // column and one either side.
-            const std::vector<std::uint64_t>& occupied = current->OccupiedRows();
-            for (std::size_t w = 0; w < words_; ++w) {
-                const std::uint64_t here = occupied[w];
-                const std::uint64_t above = w > 0 ? occupied[w - 1] >> 63U : 0U;
-                const std::uint64_t below = w + 1 < words_ ? occupied[w + 1] << 63U : 0U;
-                grown[w] = here | (here << 1U) | (here >> 1U) | above | below;
-            }
-            grown[words_ - 1] &= rows_ % 64 == 0 ? 0U : (std::uint64_t{1} << (rows_ % 64)) - 1;
+            const std::vector<std::uint64_t>& grown = current->NearRows();
             for (int target = column - 1; target <= column + 1; ++target) {
                 const int index = target - columnMin_;
                 if (index >= 0 && index < columnCount_) {

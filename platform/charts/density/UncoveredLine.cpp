@@ -10,9 +10,6 @@
 
 namespace {
 
-// Pixel positions are kept inside this bound, as DecimateLine keeps them.
-constexpr double PixelBound = 1e15;
-
 // A stroke reaches the pixels whose centre lies within half its width of the
 // segment; this much more allows for the rasteriser's rounding.
 constexpr double StrokeSlack = 0.25;
@@ -23,8 +20,7 @@ constexpr double StrokeSlack = 0.25;
 constexpr int JoinGapColumns = 2 * static_cast<int>(ClipMarginPixels);
 
 QPointF Pixel(const SeriesData& data, const ChartTransform& view, std::size_t i) {
-    return {std::clamp(view.XToPixel(data.X[i]), -PixelBound, PixelBound),
-            std::clamp(view.YToPixel(data.Y[i]), -PixelBound, PixelBound)};
+    return {ClampPixel(view.XToPixel(data.X[i])), ClampPixel(view.YToPixel(data.Y[i]))};
 }
 
 std::uint32_t ColorAt(const SeriesData& data, std::size_t i) {

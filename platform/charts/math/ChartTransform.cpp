@@ -29,14 +29,6 @@ QPointF ChartTransform::PixelsToPlot(QPointF pixel) const {
     return {PixelToX(pixel.x()), PixelToY(pixel.y())};
 }
 
-double ChartTransform::XToPixel(double x) const {
-    return plotRect_.left() + (x - x_.Min) * xPixelsPerUnit_;
-}
-
-double ChartTransform::YToPixel(double y) const {
-    return plotRect_.bottom() - (y - y_.Min) * yPixelsPerUnit_;
-}
-
 double ChartTransform::PixelToX(double px) const {
     return x_.Min + (px - plotRect_.left()) * xUnitsPerPixel_;
 }

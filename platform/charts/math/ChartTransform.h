@@ -22,9 +22,9 @@ public:
     /// The data point at a pixel position; the exact inverse of PlotToPixels.
     QPointF PixelsToPlot(QPointF pixel) const;
     /// The horizontal pixel position of data value x.
-    double XToPixel(double x) const;
+    double XToPixel(double x) const { return plotRect_.left() + (x - x_.Min) * xPixelsPerUnit_; }
     /// The vertical pixel position of data value y.
-    double YToPixel(double y) const;
+    double YToPixel(double y) const { return plotRect_.bottom() - (y - y_.Min) * yPixelsPerUnit_; }
     /// The data value at horizontal pixel position px.
     double PixelToX(double px) const;
     /// The data value at vertical pixel position py.

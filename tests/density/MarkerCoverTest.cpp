@@ -1,0 +1,132 @@
+#include "platform/charts/density/MarkerCover.h"
+
+#include "platform/charts/density/StepPyramid.h"
+#include "platform/charts/math/ChartTransform.h"
+
+#include <QRectF>
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <gtest/gtest.h>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+enum class Paint : std::uint8_t { None, Outline, Fill };
+
+// The plot: 40 x 80 pixels, so that dense columns hold hundreds of points
+// and a column's rows take two 64-bit words.
+constexpr QRectF Plot(20, 10, 40, 80);
+
+// The plot's pixels, each as the markers leave it.
+struct Picture {
+    static constexpr int Width = static_cast<int>(Plot.width());
+    static constexpr int Height = static_cast<int>(Plot.height());
+    std::vector<Paint> Pixels =
+        std::vector<Paint>(static_cast<std::size_t>(Width) * Height, Paint::None);
+
+    void Put(int column, int row, Paint paint) {
+        column -= static_cast<int>(Plot.left());
+        row -= static_cast<int>(Plot.top());
+        if (column >= 0 && column < Width && row >= 0 && row < Height) {
+            Pixels[static_cast<std::size_t>(row) * Width + static_cast<std::size_t>(column)] =
+                paint;
+        }
+    }
+};
+
+// What drawing a 3 x 3 marker at every point's pixel, in point order, leaves
+// on the plot's pixels: an outline ring around a filled centre each.
+std::vector<Paint> EveryMarker(const std::vector<std::int32_t>& y, const ChartTransform& view) {
+    Picture picture;
+    for (std::size_t i = 0; i < y.size(); ++i) {
+        const auto column = static_cast<int>(std::floor(view.XToPixel(static_cast<double>(i))));
+        const auto row = static_cast<int>(std::floor(view.YToPixel(y[i])));
+        for (int dx = -1; dx <= 1; ++dx) {
+            for (int dy = -1; dy <= 1; ++dy) {
+                picture.Put(column + dx, row + dy, Paint::Outline);
+            }
+        }
+        picture.Put(column, row, Paint::Fill);
+    }
+    return picture.Pixels;
+}
+
+// The same pixels as the cover tells them.
+std::vector<Paint> Covered(const MarkerCover& cover) {
+    Picture picture;
+    cover.ForEachCoveredRun([&](const QRect& run) {
+        for (int row = run.top(); row <= run.bottom(); ++row) {
+            picture.Put(run.left(), row, Paint::Outline);
+        }
+    });
+    for (const QPoint& centre : cover.KeptCentres()) {
+        picture.Put(centre.x(), centre.y(), Paint::Fill);
+    }
+    return picture.Pixels;
+}
+
+struct Shape {
+    const char* name;
+    std::size_t count;
+    int spread;     // largest step from one point to the next, in y units
+    int spikeEvery; // a spike to an end of the range every so many points, or 0
+};
+
+std::vector<std::int32_t> Values(const Shape& shape) {
+    std::mt19937 random(11);
+    std::uniform_int_distribution<int> step(-shape.spread, shape.spread);
+    std::vector<std::int32_t> y;
+    std::int64_t at = 0;
+    for (std::size_t i = 0; i < shape.count; ++i) {
+        at = std::clamp<std::int64_t>(at + step(random), -2'000'000'000, 2'000'000'000);
+        const bool spike =
+            shape.spikeEvery > 0 && i % static_cast<std::size_t>(shape.spikeEvery) == 0;
+        y.push_back(spike ? (i % 2 == 0 ? 2'000'000'000 : -2'000'000'000)
+                          : static_cast<std::int32_t>(at));
+    }
+    return y;
+}
+
+// The cover, walking the summaries and stopping wherever later markers
+// already reach every row, paints exactly what every marker does: dense
+// noise (where most of a column is never looked at), spikes, a slow walk
+// (steady columns), and sparse points, each with and without summaries.
+TEST(MarkerCover, PaintsWhatEveryMarkerPaints) {
+    const Shape shapes[] = {
+        {"noise", 40'000, 2'000'000'000, 0},
+        {"spikes", 40'000, 1'000'000, 97},
+        {"walk", 40'000, 3'000'000, 0},
+        {"sparse", 25, 400'000'000, 0},
+        {"noiseFewPerColumn", 300, 2'000'000'000, 0},
+    };
+    for (const Shape& shape : shapes) {
+        const std::vector<std::int32_t> y = Values(shape);
+        double lo = y.front();
+        double hi = y.front();
+        for (const std::int32_t value : y) {
+            lo = std::min<double>(lo, value);
+            hi = std::max<double>(hi, value);
+        }
+        const ChartTransform view(Plot, {0, static_cast<double>(shape.count - 1)}, {lo, hi});
+        const SeriesData data{XView::Implicit(y.size()), YView(y), {}, 0, nullptr};
+        StepPyramid steps;
+        steps.Build(data.Y);
+        const std::vector<Paint> expected = EveryMarker(y, view);
+        for (const StepPyramid* summary :
+             {static_cast<const StepPyramid*>(&steps), static_cast<const StepPyramid*>(nullptr)}) {
+            SCOPED_TRACE(std::string(shape.name) + (summary != nullptr ? " summaries" : " scan"));
+            const std::vector<Paint> found = Covered(MarkerCover(data, summary, view));
+            std::size_t differing = 0;
+            for (std::size_t i = 0; i < expected.size(); ++i) {
+                differing += found[i] != expected[i] ? 1U : 0U;
+            }
+            EXPECT_EQ(differing, 0U);
+        }
+    }
+}
+
+} // namespace
