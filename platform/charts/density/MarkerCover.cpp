@@ -1,5 +1,6 @@
 #include "platform/charts/density/MarkerCover.h"
 
+#include "platform/charts/density/Gallop.h"
 #include "platform/charts/density/StepPyramid.h"
 #include "platform/charts/math/ChartTransform.h"
 
@@ -26,28 +27,7 @@ std::size_t ColumnEnd(const SeriesData& data, const ChartTransform& view, std::s
     const auto inColumn = [&](std::size_t i) {
         return std::floor(ClampPixel(view.XToPixel(data.X[i]))) <= column;
     };
-    std::size_t good = from;
-    std::size_t stride = 1;
-    std::size_t bad = to;
-    while (to - good > stride) {
-        if (!inColumn(good + stride)) {
-            bad = good + stride;
-            break;
-        }
-        good += stride;
-        stride *= 2;
-    }
-    std::size_t lo = good + 1;
-    std::size_t hi = bad;
-    while (lo < hi) {
-        const std::size_t middle = lo + (hi - lo) / 2;
-        if (inColumn(middle)) {
-            lo = middle + 1;
-        } else {
-            hi = middle;
-        }
-    }
-    return lo;
+    return GallopForward(from, to, inColumn);
 }
 
 // Sets the rows [from, from + count) of `bits` (bit i of word i / 64).
