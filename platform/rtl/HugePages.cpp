@@ -1,0 +1,37 @@
+#include "platform/rtl/HugePages.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <sys/mman.h>
+
+HugePageSpan WholeHugePages(std::uintptr_t address, std::size_t bytes) noexcept {
+    if (bytes < HugePageAdviceFrom ||
+        bytes > std::numeric_limits<std::uintptr_t>::max() - address) {
+        return {};
+    }
+    const std::uintptr_t end = address + bytes;
+    const std::uintptr_t lastEnd = end - end % HugePageBytes;
+    const std::uintptr_t first =
+        address + (HugePageBytes - address % HugePageBytes) % HugePageBytes;
+    // The block is longer than a huge page, so `first` lies inside it and
+    // at or below `lastEnd`.
+    if (lastEnd - first < HugePageBytes) {
+        return {};
+    }
+    return {first, lastEnd - first};
+}
+
+void AdviseHugePages(void* block, std::size_t bytes) noexcept {
+#ifdef MADV_HUGEPAGE
+    const HugePageSpan span = WholeHugePages(reinterpret_cast<std::uintptr_t>(block), bytes);
+    if (span.bytes != 0) {
+        // A refusal changes nothing, so its answer is of no use.
+        static_cast<void>(
+            ::madvise(reinterpret_cast<void*>(span.first), span.bytes, MADV_HUGEPAGE));
+    }
+#else
+    static_cast<void>(block);
+    static_cast<void>(bytes);
+#endif
+}
