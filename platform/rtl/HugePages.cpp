@@ -24,11 +24,12 @@ HugePageSpan WholeHugePages(std::uintptr_t address, std::size_t bytes) noexcept 
 
 void AdviseHugePages(void* block, std::size_t bytes) noexcept {
 #ifdef MADV_HUGEPAGE
-    const HugePageSpan span = WholeHugePages(reinterpret_cast<std::uintptr_t>(block), bytes);
+    const auto address = reinterpret_cast<std::uintptr_t>(block);
+    const HugePageSpan span = WholeHugePages(address, bytes);
     if (span.bytes != 0) {
         // A refusal changes nothing, so its answer is of no use.
-        static_cast<void>(
-            ::madvise(reinterpret_cast<void*>(span.first), span.bytes, MADV_HUGEPAGE));
+        static_cast<void>(::madvise(static_cast<char*>(block) + (span.first - address), span.bytes,
+                                    MADV_HUGEPAGE));
     }
 #else
     static_cast<void>(block);

@@ -21,8 +21,6 @@ inline constexpr std::size_t HugePageAdviceFrom = std::size_t{4} << 20U;
 struct HugePageSpan {
     std::uintptr_t first = 0;
     std::size_t bytes = 0;
-
-    bool operator==(const HugePageSpan&) const = default;
 };
 
 /// The whole huge pages (HugePageBytes each, on multiples of it) inside the
