@@ -1,6 +1,7 @@
 #include "valuefile/ReadValueFile.h"
 
 #include "platform/rtl/AvailableMemory.h"
+#include "platform/rtl/HugePages.h"
 #include "platform/rtl/StrToInt.h"
 #include "platform/rtl/TextFile.h"
 #include "platform/rtl/WordScan.h"
@@ -11,7 +12,6 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
-#include <sys/mman.h>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -167,21 +167,13 @@ Converted ConvertUsualRecords(std::string_view bytes, std::int32_t* out,
     return done;
 }
 
-/// A list of `count` zeros. A large one is backed by huge pages where the
+/// A list of `count` zeros, a large one backed by huge pages where the
 /// system offers them on request: its first touch then costs a fifth.
 std::vector<std::int32_t> ZeroList(std::size_t count) {
     RequireAvailableMemory(count * sizeof(std::int32_t));
     std::vector<std::int32_t> values;
     values.reserve(count);
-    constexpr std::size_t hugePage = std::size_t{2} << 20U;
-    const std::size_t bytes = count * sizeof(std::int32_t);
-    auto* const begin = reinterpret_cast<char*>(values.data());
-    const auto address = reinterpret_cast<std::uintptr_t>(begin);
-    const std::size_t skipped = (hugePage - address % hugePage) % hugePage;
-    if (bytes >= skipped + hugePage) {
-        // Only advice: when it is refused the list works the same.
-        ::madvise(begin + skipped, (bytes - skipped) / hugePage * hugePage, MADV_HUGEPAGE);
-    }
+    AdviseHugePages(values.data(), count * sizeof(std::int32_t));
     values.resize(count);
     return values;
 }

@@ -2,6 +2,7 @@
 
 #include "platform/charts/density/LineDecimation.h"
 #include "platform/rtl/Exception.h"
+#include "platform/rtl/HugePages.h"
 
 #include <algorithm>
 #include <climits>
@@ -34,19 +35,21 @@ template <class Values> void Permute(Values& values, const std::vector<std::size
 // Reservations smaller than this are left to fault in as they fill.
 constexpr std::size_t PrefaultBytes = std::size_t{1} << 20U;
 
-// Has the kernel map a fresh reservation's pages in one go. A load then
-// writes into memory that is already there instead of taking a page fault
-// every few KiB, which for the first load of millions of points costs about
-// as much as the appends themselves. Where the system cannot, nothing
-// happens and the pages fault in as before.
+// Has the kernel map a fresh reservation's pages in one go, huge ones where
+// it gives them. A load then writes into memory that is already there
+// instead of taking a page fault every few KiB, which for the first load of
+// millions of points costs about as much as the appends themselves. Where
+// the system cannot, nothing happens and the pages fault in as before.
 template <class Values> void Prefault(Values& values) {
-#ifdef MADV_POPULATE_WRITE
     const std::size_t bytes = values.capacity() * sizeof(*values.data());
     if (bytes < PrefaultBytes) {
         return;
     }
-    const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
     char* const data = reinterpret_cast<char*>(values.data());
+    // Before the pages are mapped: the kernel picks their size then.
+    AdviseHugePages(data, bytes);
+#ifdef MADV_POPULATE_WRITE
+    const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
     // madvise wants whole pages: the ones lying wholly inside the buffer.
     const std::size_t skip = (page - reinterpret_cast<std::uintptr_t>(data) % page) % page;
     if (bytes > skip + page) {
@@ -55,8 +58,6 @@ template <class Values> void Prefault(Values& values) {
         static_cast<void>(
             ::madvise(data + skip, (bytes - skip) / page * page, MADV_POPULATE_WRITE));
     }
-#else
-    static_cast<void>(values);
 #endif
 }
 

@@ -1,0 +1,135 @@
+#include "platform/rtl/HugePages.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <limits>
+#include <sstream>
+#include <string>
+#include <sys/mman.h>
+#include <utility>
+#include <vector>
+
+namespace {
+
+constexpr std::size_t MiB = std::size_t{1} << 20U;
+// A huge-page boundary somewhere in the middle of the address space.
+constexpr std::uintptr_t Base = std::uintptr_t{0x7F00} << 32U;
+
+TEST(HugePages, AdvisesTheWholeHugePagesOfALargeBlock) {
+    struct Case {
+        const char* name;
+        std::uintptr_t address;
+        std::size_t bytes;
+        HugePageSpan expected;
+    };
+    const Case cases[] = {
+        {"aligned both ends", Base, 4 * MiB, {Base, 4 * MiB}},
+        {"one byte late", Base + 1, 4 * MiB, {Base + 2 * MiB, 2 * MiB}},
+        {"one byte short of a third page", Base, 6 * MiB - 1, {Base, 4 * MiB}},
+        {"heap block behind its header", Base + 16, 40'000'000, {Base + 2 * MiB, 36 * MiB}},
+        {"below the size worth advising", Base, 4 * MiB - 1, {}},
+        {"empty", Base, 0, {}},
+        {"past the end of the address space",
+         std::numeric_limits<std::uintptr_t>::max() - 4 * MiB,
+         8 * MiB,
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const HugePageSpan span = WholeHugePages(c.address, c.bytes);
+        EXPECT_EQ(span.first, c.expected.first);
+        EXPECT_EQ(span.bytes, c.expected.bytes);
+    }
+}
+
+// Every start within a huge page and lengths around whole pages: the span is
+// made of whole huge pages, lies inside the block, and leaves no room for one
+// more at either end.
+TEST(HugePages, SpanIsTheLargestRunOfHugePagesInsideTheBlock) {
+    for (std::uintptr_t offset = 0; offset < HugePageBytes; offset += 4093) {
+        for (const std::size_t bytes :
+             {4 * MiB, 4 * MiB + 4093, 5 * MiB, 8 * MiB - 1, 8 * MiB, 8 * MiB + 1, 37 * MiB + 5}) {
+            const std::uintptr_t address = Base + offset;
+            const std::uintptr_t end = address + bytes;
+            SCOPED_TRACE("offset " + std::to_string(offset) + ", " + std::to_string(bytes) +
+                         " bytes");
+            const HugePageSpan span = WholeHugePages(address, bytes);
+            ASSERT_EQ(span.first % HugePageBytes, 0U);
+            ASSERT_EQ(span.bytes % HugePageBytes, 0U);
+            ASSERT_GE(span.bytes, HugePageBytes);
+            EXPECT_GE(span.first, address);
+            EXPECT_LE(span.first + span.bytes, end);
+            EXPECT_LT(span.first - HugePageBytes, address);
+            EXPECT_GT(span.first + span.bytes + HugePageBytes, end);
+        }
+    }
+}
+
+/// The ranges of this process's mappings that are marked for huge pages.
+std::vector<std::pair<std::uintptr_t, std::uintptr_t>> HugePageMappings() {
+    std::ifstream maps("/proc/self/smaps");
+    std::vector<std::pair<std::uintptr_t, std::uintptr_t>> marked;
+    std::pair<std::uintptr_t, std::uintptr_t> range;
+    std::string line;
+    while (std::getline(maps, line)) {
+        std::istringstream fields(line);
+        std::string first;
+        fields >> first;
+        if (first == "VmFlags:") {
+            std::string flag;
+            while (fields >> flag) {
+                if (flag == "hg") {
+                    marked.push_back(range);
+                }
+            }
+        } else if (!first.ends_with(':')) {
+            // A mapping's own line: "start-end perms offset ...", in hex.
+            const std::size_t dash = first.find('-');
+            range = {std::stoull(first.substr(0, dash), nullptr, 16),
+                     std::stoull(first.substr(dash + 1), nullptr, 16)};
+        }
+    }
+    return marked;
+}
+
+// On a mapping of its own, so that nothing else in the process is marked
+// inside it: the advice covers exactly the span, never a byte around the
+// block, and the block reads back what was written to it.
+TEST(HugePages, AdviceStaysInsideTheBlock) {
+    constexpr std::size_t mapped = 16 * MiB;
+    void* const mapping =
+        ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(mapping, MAP_FAILED);
+    auto* const bytes = static_cast<unsigned char*>(mapping);
+    unsigned char* const block = bytes + 4096 + 3;
+    const std::size_t size = 9 * MiB;
+    AdviseHugePages(block, size);
+    for (std::size_t i = 0; i < size; i += 4096) {
+        block[i] = static_cast<unsigned char>(i / 4096);
+    }
+
+    const auto begin = reinterpret_cast<std::uintptr_t>(bytes);
+    const HugePageSpan span = WholeHugePages(reinterpret_cast<std::uintptr_t>(block), size);
+    std::vector<std::pair<std::uintptr_t, std::uintptr_t>> inside;
+    for (const auto& range : HugePageMappings()) {
+        if (range.first < begin + mapped && range.second > begin) {
+            inside.push_back(range);
+        }
+    }
+    bool readBack = true;
+    for (std::size_t i = 0; i < size; i += 4096) {
+        readBack = readBack && block[i] == static_cast<unsigned char>(i / 4096);
+    }
+    ::munmap(mapping, mapped);
+    EXPECT_TRUE(readBack);
+    if (inside.empty()) {
+        GTEST_SKIP() << "this system marks no memory for huge pages on request";
+    }
+    ASSERT_EQ(inside.size(), 1U);
+    EXPECT_EQ(inside.front().first, span.first);
+    EXPECT_EQ(inside.front().second, span.first + span.bytes);
+}
+
+} // namespace
