@@ -1,5 +1,6 @@
 #include "platform/charts/SeriesPainter.h"
 
+#include "platform/charts/PixelLayer.h"
 #include "platform/charts/PointerShape.h"
 #include "platform/charts/TLineSeries.h"
 #include "platform/charts/density/DrawingChoice.h"
@@ -15,6 +16,7 @@
 #include <QTransform>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <span>
 #include <tuple>
 #include <vector>
@@ -78,11 +80,29 @@ std::vector<QPointF> EveryPointMarker(const SeriesData& data, const ChartTransfo
     return centres;
 }
 
-void StrokeLines(QPainter& painter, const TLineSeries& series, const std::vector<Polyline>& lines,
-                 const QPalette& palette) {
+// Strokes the polylines of `drawing` and fills its spans, in their order.
+// With a layer, the spans are written into it instead, which only keeps the
+// picture when the layer's colours are the same as the line's there: see
+// LayerKeepsTheLine.
+void DrawLine(QPainter& painter, const TLineSeries& series, const LineDrawing& drawing,
+              const QPalette& palette, PixelLayer* layer) {
     std::uint32_t penColor = 0;
     bool penSet = false;
-    for (const Polyline& line : lines) {
+    std::size_t span = 0;
+    const auto fillSpans = [&](std::size_t before) {
+        for (; span < drawing.Spans.size() && drawing.Spans[span].Before <= before; ++span) {
+            const LineSpan& s = drawing.Spans[span];
+            const QColor color = PointColor(s.Color, series, palette);
+            if (layer != nullptr) {
+                layer->Fill(s.Pixels, color.rgba());
+            } else {
+                painter.fillRect(s.Pixels, color);
+            }
+        }
+    };
+    for (std::size_t i = 0; i < drawing.Lines.size(); ++i) {
+        fillSpans(i);
+        const Polyline& line = drawing.Lines[i];
         if (!penSet || line.Color != penColor) {
             painter.setPen(LinePen(series, PointColor(line.Color, series, palette)));
             penColor = line.Color;
@@ -90,12 +110,46 @@ void StrokeLines(QPainter& painter, const TLineSeries& series, const std::vector
         }
         painter.drawPolyline(line.Points.data(), static_cast<int>(line.Points.size()));
     }
+    fillSpans(drawing.Lines.size());
+}
+
+// Whether the spans of `drawing` can go into a layer drawn over its
+// polylines: only where all of them have one opaque colour does it not
+// matter that the polylines are painted first.
+bool LayerKeepsTheLine(const TLineSeries& series, const LineDrawing& drawing,
+                       const QPalette& palette) {
+    if (drawing.Spans.empty()) {
+        return true;
+    }
+    const std::uint32_t color = drawing.Spans.front().Color;
+    const auto same = [color](const auto& part) {
+        return part.Color == color;
+    };
+    return PointColor(color, series, palette).alpha() == 255 &&
+           std::all_of(drawing.Spans.begin(), drawing.Spans.end(), same) &&
+           std::all_of(drawing.Lines.begin(), drawing.Lines.end(), same);
+}
+
+// The pixels drawing looks at, as whole pixels.
+QRect ClipPixels(const ChartTransform& view) {
+    return ClipBox(view).toAlignedRect();
 }
 
 void PaintLine(QPainter& painter, const TLineSeries& series, const SeriesData& data,
                const ChartTransform& view, const QPalette& palette, bool decimated) {
-    StrokeLines(painter, series, decimated ? DecimateLine(data, view) : EveryPointLine(data, view),
-                palette);
+    if (!decimated) {
+        DrawLine(painter, series, {EveryPointLine(data, view), {}}, palette, nullptr);
+        return;
+    }
+    const LineDrawing drawing = DecimateLine(data, view, std::max(series.LinePen()->Width(), 1));
+    std::optional<PixelLayer> layer;
+    if (!drawing.Spans.empty() && LayerKeepsTheLine(series, drawing, palette)) {
+        layer = PixelLayer::For(painter, ClipPixels(view));
+    }
+    DrawLine(painter, series, drawing, palette, layer ? &*layer : nullptr);
+    if (layer) {
+        layer->DrawWith(painter);
+    }
 }
 
 // Rectangles are drawn as filled pixel blocks, outline first, so that the
@@ -170,18 +224,33 @@ void PaintCoveredSeries(QPainter& painter, TLineSeries& series, const ChartTrans
                         const QPalette& palette, bool line) {
     series.UpdateSummaries(false);
     const MarkerCover cover(series.Data(), series.YSteps(), view);
+    LineDrawing drawing;
     if (line) {
         // Only columns that the line shows through are decimated; while none
         // is, the min/max summary need not even be made.
         series.UpdateSummaries(cover.AnyUnsteady());
-        const SeriesData data = series.Data();
-        StrokeLines(painter, series,
-                    UncoveredLine(data, view, cover, std::max(series.LinePen()->Width(), 1)),
-                    palette);
+        drawing = UncoveredLine(series.Data(), view, cover, std::max(series.LinePen()->Width(), 1));
     }
     const TSeriesPointer& pointer = *series.Pointer();
     const QColor outline = ToQColor(pointer.Pen()->Color(), palette);
     const QColor fill = ToQColor(pointer.Brush()->Color(), palette);
+    std::optional<PixelLayer> layer;
+    if (outline.alpha() == 255 && fill.alpha() == 255 &&
+        LayerKeepsTheLine(series, drawing, palette)) {
+        layer = PixelLayer::For(painter, ClipPixels(view));
+    }
+    if (layer) {
+        // The markers go over the line's spans in the layer, as they would
+        // over the line itself.
+        DrawLine(painter, series, drawing, palette, &*layer);
+        cover.ForEachCoveredRun([&](const QRect& run) { layer->Fill(run, outline.rgba()); });
+        for (const QPoint& pixel : cover.KeptCentres()) {
+            layer->Fill(QRect(pixel, QSize(1, 1)), fill.rgba());
+        }
+        layer->DrawWith(painter);
+        return;
+    }
+    DrawLine(painter, series, drawing, palette, nullptr);
     // Whole-pixel rectangles without a pen fill exactly their pixels, like
     // fillRect, and one call for all of them saves a call per run.
     std::vector<QRect> runs;

@@ -58,7 +58,12 @@ std::optional<std::pair<QPointF, QPointF>> ClipSegment(QPointF a, QPointF b, con
 // Turns the path's vertices into clipped polylines of one colour each.
 class PolylineBuilder {
 public:
-    explicit PolylineBuilder(QRectF clip) : clip_(clip) {}
+    PolylineBuilder(QRectF clip, int width)
+        : clip_(clip), pixels_(QPoint(static_cast<int>(std::floor(clip.left())),
+                                      static_cast<int>(std::floor(clip.top()))),
+                               QPoint(static_cast<int>(std::ceil(clip.right())) - 1,
+                                      static_cast<int>(std::ceil(clip.bottom())) - 1)),
+          width_(width) {}
 
     /// The next vertex of the path; `color` is that of the segment ending here.
     void Vertex(QPointF point, std::uint32_t color) {
@@ -69,9 +74,57 @@ public:
         haveVertex_ = true;
     }
 
-    std::vector<Polyline> Finish() {
+    /// The next vertex, leaving out the part of the segment to it that lies
+    /// between the rows `top` and `bottom` (pixels), drawn otherwise.
+    void Vertex(QPointF point, std::uint32_t color, double top, double bottom) {
+        const QPointF from = last_;
+        const double dy = point.y() - from.y();
+        if (!haveVertex_ || dy == 0 || !(top < bottom)) {
+            const bool inside = haveVertex_ && dy == 0 && top <= from.y() && from.y() <= bottom;
+            if (inside) {
+                Flush();
+                last_ = point;
+            } else {
+                Vertex(point, color);
+            }
+            return;
+        }
+        const double atTop = (top - from.y()) / dy;
+        const double atBottom = (bottom - from.y()) / dy;
+        const double lo = std::max(std::min(atTop, atBottom), 0.0);
+        const double hi = std::min(std::max(atTop, atBottom), 1.0);
+        if (!(lo < hi)) {
+            Vertex(point, color);
+            return;
+        }
+        const auto along = [&](double t) {
+            return QPointF(from.x() + t * (point.x() - from.x()), from.y() + t * dy);
+        };
+        if (lo > 0) {
+            Segment(from, along(lo), color);
+        }
         Flush();
-        return std::move(out_);
+        if (hi < 1) {
+            Segment(along(hi), point, color);
+        }
+        last_ = point;
+    }
+
+    /// The vertical stroke at x = `centre` between rows `top` and `bottom`
+    /// (pixels, top <= bottom), filled in `color`; the path goes on from
+    /// `resume`.
+    void Span(double centre, QPointF top, QPointF bottom, std::uint32_t color, QPointF resume) {
+        Flush();
+        VerticalStrokePixels(centre, top, bottom, width_, pixels_, [&](const QRect& pixels) {
+            spans_.push_back({pixels, color, out_.size()});
+        });
+        last_ = resume;
+        haveVertex_ = true;
+    }
+
+    LineDrawing Finish() {
+        Flush();
+        return {std::move(out_), std::move(spans_)};
     }
 
 private:
@@ -101,7 +154,10 @@ private:
     }
 
     QRectF clip_;
+    QRect pixels_; // the pixels that clip_ overlaps
+    double width_;
     std::vector<Polyline> out_;
+    std::vector<LineSpan> spans_;
     Polyline current_;
     QPointF last_;
     bool haveVertex_ = false;
@@ -182,39 +238,66 @@ std::pair<std::size_t, std::size_t> VisibleIndexRange(const XView& x, double xMi
     return {first, last};
 }
 
-std::vector<Polyline> DecimateLine(const SeriesData& data, const ChartTransform& view) {
+LineDrawing DecimateLine(const SeriesData& data, const ChartTransform& view, int width) {
     const QRectF box = ClipBox(view);
     const auto [first, last] = PointsInBox(data, view, box);
     const MinMaxPyramid* pyramid = UsablePyramid(data);
-    PolylineBuilder builder(box);
+    PolylineBuilder builder(box, width);
     const auto pixel = [&](std::size_t i) {
         return QPointF(ClampPixel(view.XToPixel(data.X[i])), ClampPixel(view.YToPixel(data.Y[i])));
     };
 
+    // The rows (pixels) of the span of the bin before, when it had one.
+    std::optional<std::pair<double, double>> spanBefore;
+    double binBefore = 0;
     for (std::size_t a = first; a < last;) {
         const double bin = BinOf(view, data.X[a]);
         const std::size_t b =
             GallopForward(a, last, [&](std::size_t i) { return BinOf(view, data.X[i]) <= bin; });
-        builder.Vertex(pixel(a), ColorAt(data, a));
         const RangeSummary inner = b - a > ExactBinPoints ? Summarize(data, pyramid, a + 1, b)
                                                           : RangeSummary{0, 0, false, 0};
+        const QPointF start = pixel(a);
         if (!inner.SameColor) {
+            builder.Vertex(start, ColorAt(data, a));
             for (std::size_t i = a + 1; i < b; ++i) {
                 builder.Vertex(pixel(i), ColorAt(data, i));
             }
-        } else {
-            // Every segment inside the bin stays within it and between its
-            // extremes, so one vertical stroke covers them all.
-            const std::uint32_t color = data.Colors.empty() ? data.SeriesColor : inner.Color;
-            const double centre = (bin + 0.5) / BinsPerPixel;
-            const QPointF start = pixel(a);
-            const QPointF top(centre, ClampPixel(view.YToPixel(inner.Max)));
-            const QPointF bottom(centre, ClampPixel(view.YToPixel(inner.Min)));
-            const bool topFirst = std::abs(start.y() - top.y()) < std::abs(start.y() - bottom.y());
-            builder.Vertex(topFirst ? top : bottom, color);
-            builder.Vertex(topFirst ? bottom : top, color);
-            builder.Vertex(pixel(b - 1), color);
+            spanBefore.reset();
+            binBefore = bin;
+            a = b;
+            continue;
         }
+        // Every segment inside the bin stays within it and between its
+        // extremes, so one vertical stroke covers them all.
+        const std::uint32_t color = data.Colors.empty() ? data.SeriesColor : inner.Color;
+        const double centre = (bin + 0.5) / BinsPerPixel;
+        const QPointF end = pixel(b - 1);
+        // An extreme that is the first or last point is rounded about it;
+        // others, somewhere in the column, about its centre.
+        const auto extreme = [&](double y) {
+            return y == start.y() ? start : y == end.y() ? end : QPointF(centre, y);
+        };
+        const QPointF top = extreme(std::min(ClampPixel(view.YToPixel(inner.Max)), start.y()));
+        const QPointF bottom = extreme(std::max(ClampPixel(view.YToPixel(inner.Min)), start.y()));
+        if (spanBefore && bin == binBefore + 1 && top.y() < bottom.y()) {
+            // Between the spans of two neighbouring bins, whose pixel
+            // columns together hold every pixel the segment joining them
+            // reaches, only what leaves the rows both cover shows.
+            builder.Vertex(start, ColorAt(data, a), std::max(spanBefore->first, top.y()),
+                           std::min(spanBefore->second, bottom.y()));
+        } else {
+            builder.Vertex(start, ColorAt(data, a));
+        }
+        if (top.y() < bottom.y()) {
+            builder.Span(centre, top, bottom, color, end);
+            spanBefore = {top.y(), bottom.y()};
+        } else {
+            // A stroke of no length draws nothing; the level stretch is the
+            // segment across it.
+            builder.Vertex(end, color);
+            spanBefore.reset();
+        }
+        binBefore = bin;
         a = b;
     }
     return builder.Finish();

@@ -6,6 +6,9 @@
 #include "platform/charts/math/ChartTransform.h"
 
 #include <QPointF>
+#include <QRect>
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -33,6 +36,35 @@ struct Polyline {
     std::vector<QPointF> Points; // pixels, 2 to MaxPolylinePoints of them
 };
 
+/// Pixels of the line filled as they are instead of stroked: one pixel
+/// column of the vertical stroke through a dense half-pixel column. Filling
+/// a tall stretch costs one call where stroking it costs a rasterised span
+/// per row, and dense data is made of tall stretches.
+struct LineSpan {
+    QRect Pixels;            // one pixel column wide
+    std::uint32_t Color = 0; // 0x00BBGGRR
+    std::size_t Before = 0;  // polylines to draw before this span
+};
+
+/// What to draw for a line: polylines to stroke with the line's pen and spans
+/// to fill in its colour, in the order that Before gives.
+struct LineDrawing {
+    std::vector<Polyline> Lines;
+    std::vector<LineSpan> Spans;
+    bool empty() const { return Lines.empty() && Spans.empty(); }
+};
+
+/// The pixels that a stroke `width` pixels wide with round ends, drawn
+/// without antialiasing from `top` to `bottom` (pixels, top above bottom),
+/// covers inside `bounds`, one rectangle per pixel column, left to right,
+/// with the stroke's body taken as vertical at x = `centre`: the columns
+/// whose centre lies within half the width of it, from the row of `top`
+/// to that of `bottom`, each end rounded about its own point. With both
+/// ends at x = `centre` that is exactly the vertical stroke.
+template <class Out>
+void VerticalStrokePixels(double centre, QPointF top, QPointF bottom, double width,
+                          const QRect& bounds, Out out);
+
 /// The index range [first, last) of the points whose x lies in [xMin, xMax],
 /// widened by one point on each side, so that the segments leaving the view
 /// are drawn too. Binary search, O(log n). Empty for no points; when every
@@ -48,7 +80,7 @@ std::pair<std::size_t, std::size_t> VisibleIndexRange(const XView& x, double xMi
 /// stroke drawn without antialiasing the same as the full drawing's. Segments are clipped to the
 /// plot rectangle grown by ClipMarginPixels. With a pyramid of matching size the cost is O(columns
 /// * log n) whatever the number of points in view; without one, O(points in view).
-std::vector<Polyline> DecimateLine(const SeriesData& data, const ChartTransform& view);
+LineDrawing DecimateLine(const SeriesData& data, const ChartTransform& view, int width);
 
 /// The centres (pixel + 0.5) of the pixels holding the points of `data` in
 /// `view`, each pixel once, ordered by the last point that falls in it, so
@@ -58,3 +90,31 @@ std::vector<Polyline> DecimateLine(const SeriesData& data, const ChartTransform&
 /// matching size the cost grows with the pixels holding markers, not with the
 /// points; without one, O(points in view).
 std::vector<QPointF> MarkerPositions(const SeriesData& data, const ChartTransform& view);
+
+template <class Out>
+void VerticalStrokePixels(double centre, QPointF top, QPointF bottom, double width,
+                          const QRect& bounds, Out out) {
+    // A pixel is drawn when its centre lies inside the stroke: within half
+    // the width of the segment.
+    const double reach = width / 2;
+    const auto beyond = [reach](double column, double x) {
+        const double dx = std::abs(column + 0.5 - x);
+        return dx < reach ? std::sqrt(reach * reach - dx * dx) : 0.0;
+    };
+    const double rowMin = bounds.top();
+    const double rowMax = bounds.bottom();
+    const double columnEnd = std::min(centre + reach, bounds.right() + 1.0);
+    for (double column = std::max(std::floor(centre - reach), static_cast<double>(bounds.left()));
+         column < columnEnd; ++column) {
+        if (std::abs(column + 0.5 - centre) >= reach) {
+            continue;
+        }
+        const double first = std::max(std::ceil(top.y() - beyond(column, top.x()) - 0.5), rowMin);
+        const double last =
+            std::min(std::floor(bottom.y() + beyond(column, bottom.x()) - 0.5), rowMax);
+        if (first <= last) {
+            out(QRect(static_cast<int>(column), static_cast<int>(first), 1,
+                      static_cast<int>(last - first) + 1));
+        }
+    }
+}

@@ -55,9 +55,28 @@ public:
         Flush();
     }
 
-    std::vector<Polyline> Finish() {
+    /// Takes in a decimation: its spans trimmed to the rows no marker covers.
+    void Drawing(const LineDrawing& drawing) {
+        std::size_t span = 0;
+        const auto spans = [&](std::size_t before) {
+            for (; span < drawing.Spans.size() && drawing.Spans[span].Before <= before; ++span) {
+                const LineSpan& s = drawing.Spans[span];
+                cover_.ForEachUncoveredRun(s.Pixels, [&](const QRect& run) {
+                    Flush();
+                    spans_.push_back({run, s.Color, pieces_.size()});
+                });
+            }
+        };
+        for (std::size_t i = 0; i < drawing.Lines.size(); ++i) {
+            spans(i);
+            Line(drawing.Lines[i]);
+        }
+        spans(drawing.Lines.size());
+    }
+
+    LineDrawing Finish() {
         Flush();
-        return std::move(pieces_);
+        return {std::move(pieces_), std::move(spans_)};
     }
 
 private:
@@ -95,6 +114,7 @@ private:
     const MarkerCover& cover_;
     double reach_; // pixels
     std::vector<Polyline> pieces_;
+    std::vector<LineSpan> spans_;
     Polyline current_;
 };
 
@@ -108,8 +128,8 @@ ChartTransform Narrowed(const ChartTransform& view, int left, int right) {
 
 } // namespace
 
-std::vector<Polyline> UncoveredLine(const SeriesData& data, const ChartTransform& view,
-                                    const MarkerCover& cover, int width) {
+LineDrawing UncoveredLine(const SeriesData& data, const ChartTransform& view,
+                          const MarkerCover& cover, int width) {
     UncoveredPieces pieces(cover, width);
     const auto segment = [&](std::size_t from, std::size_t to) {
         pieces.Segment(Pixel(data, view, from), Pixel(data, view, to), ColorAt(data, to));
@@ -124,12 +144,12 @@ std::vector<Polyline> UncoveredLine(const SeriesData& data, const ChartTransform
     }
     for (std::size_t k = 0; k < columns.size();) {
         const MarkerCover::Column& column = columns[k];
-        // The segment arriving from the previous point, which may lie far
-        // to the left.
-        if (column.First > cover.First()) {
-            segment(column.First - 1, column.First);
-        }
         if (column.Steady) {
+            // The segment arriving from the previous point, which may lie
+            // far to the left; a decimated column draws its own.
+            if (column.First > cover.First()) {
+                segment(column.First - 1, column.First);
+            }
             ++k;
             continue;
         }
@@ -140,10 +160,7 @@ std::vector<Polyline> UncoveredLine(const SeriesData& data, const ChartTransform
                 end = j;
             }
         }
-        for (const Polyline& line :
-             DecimateLine(data, Narrowed(view, column.Pixel, columns[end].Pixel))) {
-            pieces.Line(line);
-        }
+        pieces.Drawing(DecimateLine(data, Narrowed(view, column.Pixel, columns[end].Pixel), width));
         k = end + 1;
     }
     // The segment leaving the last column for a point beyond the clip box.
