@@ -14,7 +14,7 @@ std::uint32_t ColorAt(const SeriesData& data, std::size_t i) {
 
 const MinMaxPyramid* UsablePyramid(const SeriesData& data) {
     const MinMaxPyramid* pyramid = data.Pyramid;
-    if (pyramid == nullptr || pyramid->Size() != data.Y.size() ||
+    if (pyramid == nullptr || !data.Ordered || pyramid->Size() != data.Y.size() ||
         (!data.Colors.empty() && !pyramid->HasColors())) {
         return nullptr;
     }
@@ -110,6 +110,12 @@ public:
         last_ = point;
     }
 
+    /// Ends the path: the next vertex starts a new one.
+    void Break() {
+        Flush();
+        haveVertex_ = false;
+    }
+
     /// The vertical stroke at x = `centre` between rows `top` and `bottom`
     /// (pixels, top <= bottom), filled in `color`; the path goes on from
     /// `resume`.
@@ -166,11 +172,34 @@ private:
 
 // The points within the clip box's columns, and one beyond on each side:
 // a marker or line just outside the axis range still reaches into the plot.
+// Points in no order are all looked at.
 std::pair<std::size_t, std::size_t> PointsInBox(const SeriesData& data, const ChartTransform& view,
                                                 const QRectF& box) {
+    if (!data.Ordered) {
+        return {0, data.X.size()};
+    }
     const double left = std::min(view.XRange().Min, view.PixelToX(box.left()));
     const double right = std::max(view.XRange().Max, view.PixelToX(box.right()));
     return VisibleIndexRange(data.X, left, right);
+}
+
+bool Finite(const SeriesData& data, std::size_t i) {
+    return std::isfinite(data.X[i]) && std::isfinite(data.Y[i]);
+}
+
+// One past the last point from `a` on that shares the key of point a,
+// which is finite: a gallop where x is ordered, a walk otherwise.
+template <class Key>
+std::size_t RunEnd(const SeriesData& data, std::size_t a, std::size_t last, Key key) {
+    const double at = key(a);
+    if (data.Ordered) {
+        return GallopForward(a, last, [&](std::size_t i) { return key(i) <= at; });
+    }
+    std::size_t b = a + 1;
+    while (b < last && Finite(data, b) && key(b) == at) {
+        ++b;
+    }
+    return b;
 }
 
 double ColumnOf(const ChartTransform& view, double x) {
@@ -251,9 +280,15 @@ LineDrawing DecimateLine(const SeriesData& data, const ChartTransform& view, int
     std::optional<std::pair<double, double>> spanBefore;
     double binBefore = 0;
     for (std::size_t a = first; a < last;) {
+        if (!data.Ordered && !Finite(data, a)) {
+            builder.Break();
+            spanBefore.reset();
+            ++a;
+            continue;
+        }
         const double bin = BinOf(view, data.X[a]);
         const std::size_t b =
-            GallopForward(a, last, [&](std::size_t i) { return BinOf(view, data.X[i]) <= bin; });
+            RunEnd(data, a, last, [&](std::size_t i) { return BinOf(view, data.X[i]); });
         const RangeSummary inner = b - a > ExactBinPoints ? Summarize(data, pyramid, a + 1, b)
                                                           : RangeSummary{0, 0, false, 0};
         const QPointF start = pixel(a);
@@ -407,8 +442,34 @@ std::vector<QPointF> MarkerPositions(const SeriesData& data, const ChartTransfor
     // The pixels that overlap the box, as first and last whole pixel.
     const double columnMin = std::floor(box.left());
     const double columnMax = std::ceil(box.right()) - 1;
-    ColumnMarkers markers(data, UsablePyramid(data), view, std::floor(box.top()),
-                          std::ceil(box.bottom()) - 1, out);
+    const double rowMin = std::floor(box.top());
+    const double rowMax = std::ceil(box.bottom()) - 1;
+    if (!data.Ordered) {
+        // Later points first, each pixel kept at its first meeting, which is
+        // its last point.
+        const auto columns = static_cast<std::size_t>(columnMax - columnMin) + 1;
+        const auto rows = static_cast<std::size_t>(rowMax - rowMin) + 1;
+        std::vector<bool> met(columns * rows);
+        for (std::size_t i = last; i-- > first;) {
+            if (!Finite(data, i)) {
+                continue;
+            }
+            const double column = ColumnOf(view, data.X[i]);
+            const double row = RowOf(view, data.Y[i]);
+            if (column < columnMin || column > columnMax || row < rowMin || row > rowMax) {
+                continue;
+            }
+            const auto at = static_cast<std::size_t>(row - rowMin) * columns +
+                            static_cast<std::size_t>(column - columnMin);
+            if (!met[at]) {
+                met[at] = true;
+                out.emplace_back(column + 0.5, row + 0.5);
+            }
+        }
+        std::reverse(out.begin(), out.end());
+        return out;
+    }
+    ColumnMarkers markers(data, UsablePyramid(data), view, rowMin, rowMax, out);
     for (std::size_t b = last; b > first;) {
         const double column = ColumnOf(view, data.X[b - 1]);
         const std::size_t a = GallopBackward(
