@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QRegion>
+#include <array>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -17,12 +18,12 @@ struct Run {
     QRgb color;
 };
 
-const std::vector<Run> Runs = {
+constexpr std::array<Run, 4> Runs = {{
     {QRect(3, 2, 1, 40), qRgb(24, 36, 254)},   // a tall one-pixel column
     {QRect(3, 10, 1, 5), qRgb(0, 0, 0)},       // over it, later
     {QRect(-4, 30, 12, 3), qRgb(41, 214, 71)}, // reaching out of the layer
     {QRect(20, 44, 2, 2), qRgb(250, 0, 0)},
-};
+}};
 
 QImage Painted(bool layered, const QPoint& shift, const QRect& clip) {
     QImage image(40, 50, QImage::Format_ARGB32_Premultiplied);

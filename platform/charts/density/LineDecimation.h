@@ -76,15 +76,20 @@ void VerticalStrokePixels(double centre, QPointF top, QPointF bottom, double wid
 /// point lies on one side, the one point nearest the view.
 std::pair<std::size_t, std::size_t> VisibleIndexRange(const XView& x, double xMin, double xMax);
 
-/// What to draw for the line of `data` through `view`: polylines, each of
-/// one colour, in point order, to be drawn one by one with the line's pen. The segment that ends at
-/// point i has point i's colour. Where several points share a half-pixel column and the segments
-/// among them share a colour, that column is drawn as its vertical span, from its first point to
-/// its extremes and on to its last point, instead of every segment; the segments between columns
-/// are exact, and so is a column holding a colour change. Half-pixel columns keep the picture of a
-/// stroke drawn without antialiasing the same as the full drawing's. Segments are clipped to the
-/// plot rectangle grown by ClipMarginPixels. With a pyramid of matching size the cost is O(columns
-/// * log n) whatever the number of points in view; without one, O(points in view).
+/// What to draw for the line of `data` through `view`, `width` pixels wide:
+/// polylines, each of one colour, in point order, to be drawn one by one
+/// with the line's pen, and spans to fill between them. The segment that
+/// ends at point i has point i's colour. Where several points share a
+/// half-pixel column and the segments among them share a colour, that column
+/// is drawn as the vertical stroke from its highest to its lowest point,
+/// filled as spans (VerticalStrokePixels), instead of every segment; the
+/// segments between columns are exact, less what the spans of two
+/// neighbouring columns already cover, and so is a column holding a colour
+/// change. Half-pixel columns keep the picture of a stroke drawn without
+/// antialiasing the same as the full drawing's. Segments are clipped to the
+/// plot rectangle grown by ClipMarginPixels. For ordered data with a pyramid
+/// of matching size the cost is O(columns * log n) whatever the number of
+/// points in view; otherwise O(points in view).
 LineDrawing DecimateLine(const SeriesData& data, const ChartTransform& view, int width);
 
 /// The centres (pixel + 0.5) of the pixels holding the points of `data` in
@@ -93,7 +98,7 @@ LineDrawing DecimateLine(const SeriesData& data, const ChartTransform& view, int
 /// marker at every point's pixel centre would. Pixels further than
 /// ClipMarginPixels outside the plot are left out. With a pyramid of
 /// matching size the cost grows with the pixels holding markers, not with the
-/// points; without one, O(points in view).
+/// points; otherwise, O(points in view).
 std::vector<QPointF> MarkerPositions(const SeriesData& data, const ChartTransform& view);
 
 template <class Out>
@@ -108,9 +113,14 @@ void VerticalStrokePixels(double centre, QPointF top, QPointF bottom, double wid
     };
     const double rowMin = bounds.top();
     const double rowMax = bounds.bottom();
-    const double columnEnd = std::min(centre + reach, bounds.right() + 1.0);
-    for (double column = std::max(std::floor(centre - reach), static_cast<double>(bounds.left()));
-         column < columnEnd; ++column) {
+    // Within the bounds, so small enough for int whatever the centre.
+    const double from = std::max(std::floor(centre - reach), static_cast<double>(bounds.left()));
+    const double to = std::min(std::ceil(centre + reach), bounds.right() + 1.0);
+    if (!(from < to)) {
+        return;
+    }
+    for (int pixel = static_cast<int>(from); pixel < static_cast<int>(to); ++pixel) {
+        const double column = pixel;
         if (std::abs(column + 0.5 - centre) >= reach) {
             continue;
         }
@@ -118,8 +128,7 @@ void VerticalStrokePixels(double centre, QPointF top, QPointF bottom, double wid
         const double last =
             std::min(std::floor(bottom.y() + beyond(column, bottom.x()) - 0.5), rowMax);
         if (first <= last) {
-            out(QRect(static_cast<int>(column), static_cast<int>(first), 1,
-                      static_cast<int>(last - first) + 1));
+            out(QRect(pixel, static_cast<int>(first), 1, static_cast<int>(last - first) + 1));
         }
     }
 }
