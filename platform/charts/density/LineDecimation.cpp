@@ -8,10 +8,6 @@
 
 namespace {
 
-std::uint32_t ColorAt(const SeriesData& data, std::size_t i) {
-    return data.Colors.empty() ? data.SeriesColor : data.Colors[i];
-}
-
 const MinMaxPyramid* UsablePyramid(const SeriesData& data) {
     const MinMaxPyramid* pyramid = data.Pyramid;
     if (pyramid == nullptr || !data.Ordered || pyramid->Size() != data.Y.size() ||
@@ -227,11 +223,11 @@ RangeSummary Summarize(const SeriesData& data, const MinMaxPyramid* pyramid, std
     if (pyramid != nullptr) {
         return pyramid->Summarize(first, last);
     }
-    RangeSummary summary{data.Y[first], data.Y[first], true, ColorAt(data, first)};
+    RangeSummary summary{data.Y[first], data.Y[first], true, data.ColorAt(first)};
     for (std::size_t i = first + 1; i < last; ++i) {
         summary.Min = std::min(summary.Min, data.Y[i]);
         summary.Max = std::max(summary.Max, data.Y[i]);
-        summary.SameColor = summary.SameColor && ColorAt(data, i) == summary.Color;
+        summary.SameColor = summary.SameColor && data.ColorAt(i) == summary.Color;
     }
     return summary;
 }
@@ -273,7 +269,7 @@ LineDrawing DecimateLine(const SeriesData& data, const ChartTransform& view, int
     const MinMaxPyramid* pyramid = UsablePyramid(data);
     PolylineBuilder builder(box, width);
     const auto pixel = [&](std::size_t i) {
-        return QPointF(ClampPixel(view.XToPixel(data.X[i])), ClampPixel(view.YToPixel(data.Y[i])));
+        return data.PixelAt(view, i);
     };
 
     // The rows (pixels) of the span of the bin before, when it had one.
@@ -293,9 +289,9 @@ LineDrawing DecimateLine(const SeriesData& data, const ChartTransform& view, int
                                                           : RangeSummary{0, 0, false, 0};
         const QPointF start = pixel(a);
         if (!inner.SameColor) {
-            builder.Vertex(start, ColorAt(data, a));
+            builder.Vertex(start, data.ColorAt(a));
             for (std::size_t i = a + 1; i < b; ++i) {
-                builder.Vertex(pixel(i), ColorAt(data, i));
+                builder.Vertex(pixel(i), data.ColorAt(i));
             }
             spanBefore.reset();
             binBefore = bin;
@@ -318,10 +314,10 @@ LineDrawing DecimateLine(const SeriesData& data, const ChartTransform& view, int
             // Between the spans of two neighbouring bins, whose pixel
             // columns together hold every pixel the segment joining them
             // reaches, only what leaves the rows both cover shows.
-            builder.Vertex(start, ColorAt(data, a), std::max(spanBefore->first, top.y()),
+            builder.Vertex(start, data.ColorAt(a), std::max(spanBefore->first, top.y()),
                            std::min(spanBefore->second, bottom.y()));
         } else {
-            builder.Vertex(start, ColorAt(data, a));
+            builder.Vertex(start, data.ColorAt(a));
         }
         if (top.y() < bottom.y()) {
             builder.Span(centre, top, bottom, color, end);

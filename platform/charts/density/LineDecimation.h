@@ -32,6 +32,13 @@ struct SeriesData {
     // can be found by search; otherwise every point is walked, and one that
     // is not a number breaks the line.
     bool Ordered = true;
+
+    /// The colour of point i, 0x00BBGGRR.
+    std::uint32_t ColorAt(std::size_t i) const { return Colors.empty() ? SeriesColor : Colors[i]; }
+    /// Where point i lies on `view`, brought inside PixelBound.
+    QPointF PixelAt(const ChartTransform& view, std::size_t i) const {
+        return {ClampPixel(view.XToPixel(X[i])), ClampPixel(view.YToPixel(Y[i]))};
+    }
 };
 
 /// One stroke of the line: consecutive pixel positions joined in one colour.

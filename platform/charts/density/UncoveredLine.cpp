@@ -19,14 +19,6 @@ constexpr double StrokeSlack = 0.25;
 // beyond its columns on both sides, and joining costs less than that.
 constexpr int JoinGapColumns = 2 * static_cast<int>(ClipMarginPixels);
 
-QPointF Pixel(const SeriesData& data, const ChartTransform& view, std::size_t i) {
-    return {ClampPixel(view.XToPixel(data.X[i])), ClampPixel(view.YToPixel(data.Y[i]))};
-}
-
-std::uint32_t ColorAt(const SeriesData& data, std::size_t i) {
-    return data.Colors.empty() ? data.SeriesColor : data.Colors[i];
-}
-
 // Collects the segments to draw into polylines of one colour, leaving out
 // each segment that lies wholly under the markers.
 class UncoveredPieces {
@@ -132,7 +124,7 @@ LineDrawing UncoveredLine(const SeriesData& data, const ChartTransform& view,
                           const MarkerCover& cover, int width) {
     UncoveredPieces pieces(cover, width);
     const auto segment = [&](std::size_t from, std::size_t to) {
-        pieces.Segment(Pixel(data, view, from), Pixel(data, view, to), ColorAt(data, to));
+        pieces.Segment(data.PixelAt(view, from), data.PixelAt(view, to), data.ColorAt(to));
     };
     const std::vector<MarkerCover::Column>& columns = cover.Columns();
     if (columns.empty()) {
