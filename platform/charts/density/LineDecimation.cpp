@@ -1,6 +1,7 @@
 #include "platform/charts/density/LineDecimation.h"
 
 #include "platform/charts/density/Gallop.h"
+#include "platform/charts/density/RowBits.h"
 
 #include <algorithm>
 #include <cmath>
@@ -401,19 +402,7 @@ private:
 
     bool AllOccupied(double lo, double hi) const {
         const auto from = static_cast<std::size_t>(lo - rowMin_);
-        const auto to = static_cast<std::size_t>(hi - rowMin_) + 1;
-        for (std::size_t bit = from; bit < to;) {
-            const std::uint64_t word = occupied_[bit / 64];
-            const std::size_t end = std::min(to, (bit / 64 + 1) * 64);
-            const std::size_t width = end - bit;
-            const std::uint64_t mask =
-                (width == 64 ? ~std::uint64_t{0} : ((std::uint64_t{1} << width) - 1)) << (bit % 64);
-            if ((word & mask) != mask) {
-                return false;
-            }
-            bit = end;
-        }
-        return true;
+        return AllRows(occupied_.data(), from, static_cast<std::size_t>(hi - rowMin_) + 1 - from);
     }
 
     const SeriesData& data_;
