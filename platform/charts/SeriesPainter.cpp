@@ -1,5 +1,6 @@
 #include "platform/charts/SeriesPainter.h"
 
+#include "platform/charts/PixelLayer.h"
 #include "platform/charts/PointerShape.h"
 #include "platform/charts/TLineSeries.h"
 #include "platform/charts/density/DrawingChoice.h"
@@ -15,6 +16,7 @@
 #include <QTransform>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <span>
 #include <tuple>
 #include <vector>
@@ -37,52 +39,29 @@ bool Finite(double x, double y) {
     return std::isfinite(x) && std::isfinite(y);
 }
 
-// The line through every point, broken where a point has no value.
-std::vector<Polyline> EveryPointLine(const SeriesData& data, const ChartTransform& view) {
-    std::vector<Polyline> lines;
-    bool continuing = false; // the last line ends at the previous point
-    for (std::size_t i = 0; i < data.X.size(); ++i) {
-        if (!Finite(data.X[i], data.Y[i])) {
-            continuing = false;
-            continue;
-        }
-        const QPointF point = view.PlotToPixels(data.X[i], data.Y[i]);
-        const std::uint32_t color = data.Colors.empty() ? data.SeriesColor : data.Colors[i];
-        if (!continuing) {
-            lines.push_back({color, {point}});
-            continuing = true;
-            continue;
-        }
-        if (lines.back().Color != color) {
-            const QPointF start = lines.back().Points.back();
-            lines.push_back({color, {start}});
-        }
-        lines.back().Points.push_back(point);
-    }
-    std::erase_if(lines, [](const Polyline& line) { return line.Points.size() < 2; });
-    return lines;
-}
-
-std::vector<QPointF> EveryPointMarker(const SeriesData& data, const ChartTransform& view) {
-    std::vector<QPointF> centres;
-    const QRectF cull = ClipBox(view);
-    for (std::size_t i = 0; i < data.X.size(); ++i) {
-        if (!Finite(data.X[i], data.Y[i])) {
-            continue;
-        }
-        const QPointF point = view.PlotToPixels(data.X[i], data.Y[i]);
-        if (cull.contains(point)) {
-            centres.emplace_back(std::floor(point.x()) + 0.5, std::floor(point.y()) + 0.5);
-        }
-    }
-    return centres;
-}
-
-void StrokeLines(QPainter& painter, const TLineSeries& series, const std::vector<Polyline>& lines,
-                 const QPalette& palette) {
+// Strokes the polylines of `drawing` and fills its spans, in their order.
+// With a layer, the spans are written into it instead, which only keeps the
+// picture when the layer's colours are the same as the line's there: see
+// LayerKeepsTheLine.
+void DrawLine(QPainter& painter, const TLineSeries& series, const LineDrawing& drawing,
+              const QPalette& palette, PixelLayer* layer) {
     std::uint32_t penColor = 0;
     bool penSet = false;
-    for (const Polyline& line : lines) {
+    std::size_t span = 0;
+    const auto fillSpans = [&](std::size_t before) {
+        for (; span < drawing.Spans.size() && drawing.Spans[span].Before <= before; ++span) {
+            const LineSpan& s = drawing.Spans[span];
+            const QColor color = PointColor(s.Color, series, palette);
+            if (layer != nullptr) {
+                layer->Fill(s.Pixels, color.rgba());
+            } else {
+                painter.fillRect(s.Pixels, color);
+            }
+        }
+    };
+    for (std::size_t i = 0; i < drawing.Lines.size(); ++i) {
+        fillSpans(i);
+        const Polyline& line = drawing.Lines[i];
         if (!penSet || line.Color != penColor) {
             painter.setPen(LinePen(series, PointColor(line.Color, series, palette)));
             penColor = line.Color;
@@ -90,12 +69,29 @@ void StrokeLines(QPainter& painter, const TLineSeries& series, const std::vector
         }
         painter.drawPolyline(line.Points.data(), static_cast<int>(line.Points.size()));
     }
+    fillSpans(drawing.Lines.size());
 }
 
-void PaintLine(QPainter& painter, const TLineSeries& series, const SeriesData& data,
-               const ChartTransform& view, const QPalette& palette, bool decimated) {
-    StrokeLines(painter, series, decimated ? DecimateLine(data, view) : EveryPointLine(data, view),
-                palette);
+// Whether the spans of `drawing` can go into a layer drawn over its
+// polylines: only where all of them have one opaque colour does it not
+// matter that the polylines are painted first.
+bool LayerKeepsTheLine(const TLineSeries& series, const LineDrawing& drawing,
+                       const QPalette& palette) {
+    if (drawing.Spans.empty()) {
+        return true;
+    }
+    const std::uint32_t color = drawing.Spans.front().Color;
+    const auto same = [color](const auto& part) {
+        return part.Color == color;
+    };
+    return PointColor(color, series, palette).alpha() == 255 &&
+           std::all_of(drawing.Spans.begin(), drawing.Spans.end(), same) &&
+           std::all_of(drawing.Lines.begin(), drawing.Lines.end(), same);
+}
+
+// The pixels drawing looks at, as whole pixels.
+QRect ClipPixels(const ChartTransform& view) {
+    return ClipBox(view).toAlignedRect();
 }
 
 // Rectangles are drawn as filled pixel blocks, outline first, so that the
@@ -156,32 +152,17 @@ void PaintMarkersAt(QPainter& painter, const TLineSeries& series, std::span<cons
     }
 }
 
-void PaintPointers(QPainter& painter, const TLineSeries& series, const SeriesData& data,
-                   const ChartTransform& view, const QPalette& palette, bool decimated) {
-    const std::vector<QPointF> centres =
-        decimated ? MarkerPositions(data, view) : EveryPointMarker(data, view);
-    PaintMarkersAt(painter, series, centres, palette);
-}
-
-// A dense series with small square markers: the markers hide most of the
-// line, so only what shows of it is stroked, then the markers' picture is
-// filled in as pixel runs.
-void PaintCoveredSeries(QPainter& painter, TLineSeries& series, const ChartTransform& view,
-                        const QPalette& palette, bool line) {
-    series.UpdateSummaries(false);
-    const MarkerCover cover(series.Data(), series.YSteps(), view);
-    if (line) {
-        // Only columns that the line shows through are decimated; while none
-        // is, the min/max summary need not even be made.
-        series.UpdateSummaries(cover.AnyUnsteady());
-        const SeriesData data = series.Data();
-        StrokeLines(painter, series,
-                    UncoveredLine(data, view, cover, std::max(series.LinePen()->Width(), 1)),
-                    palette);
+// The marker cover's picture: its covered pixels in the outline colour, then
+// the centres that keep the fill colour.
+void PaintCover(QPainter& painter, const MarkerCover& cover, const QColor& outline,
+                const QColor& fill, PixelLayer* layer) {
+    if (layer != nullptr) {
+        cover.ForEachCoveredRun([&](const QRect& run) { layer->Fill(run, outline.rgba()); });
+        for (const QPoint& pixel : cover.KeptCentres()) {
+            layer->Fill(QRect(pixel, QSize(1, 1)), fill.rgba());
+        }
+        return;
     }
-    const TSeriesPointer& pointer = *series.Pointer();
-    const QColor outline = ToQColor(pointer.Pen()->Color(), palette);
-    const QColor fill = ToQColor(pointer.Brush()->Color(), palette);
     // Whole-pixel rectangles without a pen fill exactly their pixels, like
     // fillRect, and one call for all of them saves a call per run.
     std::vector<QRect> runs;
@@ -217,24 +198,47 @@ void PaintSeries(QPainter& painter, TLineSeries& series, const ChartTransform& v
         .MarkerPenWidth = pointer.Pen()->Width(),
         .MarkerBrushSolid = pointer.Brush()->Style() == TBrush::bsSolid,
     });
-    if (choice.Way == DrawingWay::Nothing) {
+    if (choice.Nothing()) {
         return;
     }
+    // The markers' cover comes first: where it hides the line, the line is
+    // not even decimated, and while it hides all of it the min/max summary
+    // need not be made.
+    std::optional<MarkerCover> cover;
+    if (choice.Markers == MarkerPicture::Cover) {
+        series.UpdateSummaries(false);
+        cover.emplace(series.Data(), series.YSteps(), view);
+    }
+    const bool minMax = choice.Summaries && (choice.Markers == MarkerPicture::EachPixel ||
+                                             (choice.Line && (!cover || cover->AnyUnsteady())));
+    if (minMax) {
+        series.UpdateSummaries(true);
+    }
+    const SeriesData data = series.Data();
+    LineDrawing line;
+    if (choice.Line) {
+        const int width = std::max(series.LinePen()->Width(), 1);
+        line = cover ? UncoveredLine(data, view, *cover, width) : DecimateLine(data, view, width);
+    }
+
     painter.save();
-    if (choice.Way == DrawingWay::Covered) {
-        PaintCoveredSeries(painter, series, view, palette, choice.Line);
-    } else {
-        const bool decimated = choice.Way == DrawingWay::Decimated;
-        if (decimated) {
-            series.UpdateSummaries(true);
-        }
-        const SeriesData data = series.Data();
-        if (choice.Line) {
-            PaintLine(painter, series, data, view, palette, decimated);
-        }
-        if (choice.Markers) {
-            PaintPointers(painter, series, data, view, palette, decimated);
-        }
+    const QColor outline = ToQColor(pointer.Pen()->Color(), palette);
+    const QColor fill = ToQColor(pointer.Brush()->Color(), palette);
+    std::optional<PixelLayer> layer;
+    if ((!line.Spans.empty() || cover) && LayerKeepsTheLine(series, line, palette) &&
+        (!cover || (outline.alpha() == 255 && fill.alpha() == 255))) {
+        layer = PixelLayer::For(painter, ClipPixels(view));
+    }
+    DrawLine(painter, series, line, palette, layer ? &*layer : nullptr);
+    if (cover) {
+        // Over the line's spans in the layer, as over the line itself.
+        PaintCover(painter, *cover, outline, fill, layer ? &*layer : nullptr);
+    }
+    if (layer) {
+        layer->DrawWith(painter);
+    }
+    if (choice.Markers == MarkerPicture::EachPixel) {
+        PaintMarkersAt(painter, series, MarkerPositions(data, view), palette);
     }
     painter.restore();
 }

@@ -362,7 +362,12 @@ SeriesData TLineSeries::Data() const {
     const XView x = xStored_ ? XView(x_) : XView::Implicit(Size());
     const YView y = yWide_ ? YView(yDoubles_) : YView(yWhole_);
     const ColorView colors(colorRuns_, Size());
-    return SeriesData{x, y, colors, seriesColor_.Value, hasGaps_ ? nullptr : summaries_.MinMax(y)};
+    return SeriesData{x,
+                      y,
+                      colors,
+                      seriesColor_.Value,
+                      hasGaps_ ? nullptr : summaries_.MinMax(y),
+                      xAscending_ && !hasGaps_};
 }
 
 void TLineSeries::UpdateSummaries(bool minMax) {

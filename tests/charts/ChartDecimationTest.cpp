@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <gtest/gtest.h>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -90,6 +91,10 @@ void HoldView(TChart& chart) {
     chart.LeftAxis()->SetMinMax(view.YRange().Min, view.YRange().Max);
 }
 
+bool Finite(const TLineSeries& series, int i) {
+    return std::isfinite(series.XValue(i)) && std::isfinite(series.YValue(i));
+}
+
 // The chart, its view held, as it would look if Series1 were drawn the slow
 // way: the chart without it, then every segment in its end point's colour
 // and a marker at every point, in point order, inside the wall.
@@ -106,6 +111,9 @@ QImage NaivePicture(TChart& chart, TLineSeries& series) {
     painter.setClipRect(wall);
     if (series.LinePen()->Visible()) {
         for (int i = 1; i < series.Count(); ++i) {
+            if (!Finite(series, i - 1) || !Finite(series, i)) {
+                continue; // a point without a value breaks the line
+            }
             QPen pen(ToQColor(series.ValueColor(i), palette), series.LinePen()->Width());
             pen.setCapStyle(Qt::RoundCap);
             pen.setJoinStyle(Qt::RoundJoin);
@@ -117,6 +125,9 @@ QImage NaivePicture(TChart& chart, TLineSeries& series) {
     const QColor outline = ToQColor(series.Pointer()->Pen()->Color(), palette);
     const QColor fill = ToQColor(series.Pointer()->Brush()->Color(), palette);
     for (int i = 0; i < series.Count() && series.Pointer()->Visible(); ++i) {
+        if (!Finite(series, i)) {
+            continue;
+        }
         const QPoint pixel = Pixel(view, series.XValue(i), series.YValue(i));
         painter.fillRect(QRect(pixel - QPoint(1, 1), QSize(3, 3)), outline);
         painter.fillRect(QRect(pixel, QSize(1, 1)), fill);
@@ -216,6 +227,44 @@ void ZoomTo(TChart& chart, double shown) {
     chart.ZoomRect(QRectF(left, plot.top(), shown * plot.width(), plot.height()));
 }
 
+// Series1 as drawn against drawing every segment and every marker: fewer
+// than 0.05 % of the plot's pixels differ, a few hundred at most; the line
+// alone keeps every pixel of every segment within a pixel of a drawn one
+// and draws none further from every segment; the markers alone are exact.
+void ExpectPictureOfEverySegmentAndMarker(Chart1Window& window) {
+    TLineSeries& series = *window.Series1;
+    HoldView(*window.Chart);
+    const QRect plot = window.Chart->Transform().PlotRect().toAlignedRect();
+    // None of the differing pixels a lost segment: the distance check below
+    // finds that.
+    const int area = plot.width() * plot.height();
+    const QImage drawn = Grab(*window.Chart);
+    const int differing = DifferingPixels(drawn, NaivePicture(*window.Chart, series), plot);
+    EXPECT_LT(differing * 2000, area) << differing << " of " << area;
+
+    const bool markersShown = series.Pointer()->Visible();
+    series.Pointer()->SetVisible(false);
+    const QImage line = Grab(*window.Chart);
+    const QImage naiveLine = NaivePicture(*window.Chart, series);
+    series.SetActive(false);
+    const QImage background = Grab(*window.Chart);
+    series.SetActive(true);
+    series.Pointer()->SetVisible(markersShown);
+    const std::vector<bool> drawnLine = DrawnPixels(line, background, plot);
+    const std::vector<bool> segments = DrawnPixels(naiveLine, background, plot);
+    EXPECT_EQ(PixelsFarFrom(segments, drawnLine, plot), 0) << "segment pixels left out";
+    EXPECT_EQ(PixelsFarFrom(drawnLine, segments, plot), 0) << "line pixels of no segment";
+
+    if (!markersShown) {
+        return;
+    }
+    // Markers alone are found exactly, whatever order they were drawn in.
+    series.LinePen()->SetVisible(false);
+    const QImage markers = Grab(*window.Chart);
+    EXPECT_EQ(DifferingPixels(markers, NaivePicture(*window.Chart, series), plot), 0);
+    series.LinePen()->SetVisible(true);
+}
+
 TEST(ChartDecimation, DensePicturesMatchDrawingEverySegmentAndMarker) {
     for (const PictureCase& row : PictureCases) {
         SCOPED_TRACE(row.name);
@@ -225,38 +274,44 @@ TEST(ChartDecimation, DensePicturesMatchDrawingEverySegmentAndMarker) {
         series.LinePen()->SetWidth(row.lineWidth);
         LoadValues(series, MakeValues(row.shape, 100'000), row.colourRun);
         ZoomTo(*window.Chart, row.shown);
-        HoldView(*window.Chart);
-        const QRect plot = window.Chart->Transform().PlotRect().toAlignedRect();
-        // Fewer than 0.05 % of the plot's pixels, a few hundred at most, and
-        // none of them a lost segment: the distance check below finds that.
-        const int area = plot.width() * plot.height();
-        const QImage drawn = Grab(*window.Chart);
-        const int differing = DifferingPixels(drawn, NaivePicture(*window.Chart, series), plot);
-        EXPECT_LT(differing * 2000, area) << differing << " of " << area;
+        ExpectPictureOfEverySegmentAndMarker(window);
+    }
+}
 
-        // The line alone: every pixel of every segment lies within a pixel of
-        // the drawn line, and every pixel of the drawn line within a pixel of
-        // some segment.
-        const bool markersShown = series.Pointer()->Visible();
-        series.Pointer()->SetVisible(false);
-        const QImage line = Grab(*window.Chart);
-        const QImage naiveLine = NaivePicture(*window.Chart, series);
-        series.SetActive(false);
-        const QImage background = Grab(*window.Chart);
-        series.SetActive(true);
-        series.Pointer()->SetVisible(markersShown);
-        const std::vector<bool> drawnLine = DrawnPixels(line, background, plot);
-        const std::vector<bool> segments = DrawnPixels(naiveLine, background, plot);
-        EXPECT_EQ(PixelsFarFrom(segments, drawnLine, plot), 0) << "segment pixels left out";
-        EXPECT_EQ(PixelsFarFrom(drawnLine, segments, plot), 0) << "line pixels of no segment";
-
-        if (!row.markers) {
-            continue;
+// Points whose x goes back and forth, or some without a value, cannot be
+// searched by x or summed up; they take the same drawing, walked point by
+// point.
+TEST(ChartDecimation, PointsInNoOrderAndGapsMatchDrawingEverySegmentAndMarker) {
+    const struct {
+        const char* name;
+        std::size_t count;
+        bool ordered; // x ascending, with every 97th y missing
+        double shown; // part of the x range in view
+    } cases[] = {
+        {"SparseInNoOrder", 300, false, 1},           {"DenseInNoOrder", 5'000, false, 1},
+        {"DenseInNoOrderZoomed", 5'000, false, 0.05}, {"GapsInADenseWalk", 100'000, true, 1},
+        {"GapsInAWalkZoomed", 100'000, true, 0.01},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        Chart1Window window;
+        TLineSeries& series = *window.Series1;
+        if (!row.ordered) {
+            series.XValues()->SetOrder(TChartValueList::loNone);
         }
-        // Markers alone are found exactly, whatever order they were drawn in.
-        series.LinePen()->SetVisible(false);
-        const QImage markers = Grab(*window.Chart);
-        EXPECT_EQ(DifferingPixels(markers, NaivePicture(*window.Chart, series), plot), 0);
+        std::mt19937 random(11);
+        std::uniform_real_distribution<double> anywhere(0, 1000);
+        const std::vector<double> walk = MakeValues(Shape::Walk, row.count);
+        series.Reserve(row.count);
+        for (std::size_t i = 0; i < row.count; ++i) {
+            const double x = row.ordered ? static_cast<double>(i) : anywhere(random);
+            const double y = i % 97 == 50 ? std::numeric_limits<double>::quiet_NaN() : walk[i];
+            series.AddXY(x, y, QString(), LoadedPointColor);
+        }
+        ASSERT_EQ(series.XAscending(), row.ordered);
+        ASSERT_TRUE(series.HasGaps());
+        ZoomTo(*window.Chart, row.shown);
+        ExpectPictureOfEverySegmentAndMarker(window);
     }
 }
 

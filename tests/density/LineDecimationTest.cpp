@@ -121,11 +121,12 @@ std::vector<QPointF> Joined(const std::vector<Polyline>& lines) {
 TEST(DecimateLine, SparsePointsAreDrawnExactly) {
     const Points points = MakePoints(300, Shape::Uniform, 1);
     const ChartTransform view = points.FullView();
-    const std::vector<Polyline> lines = DecimateLine(points.Data(), view);
-    for (const Polyline& line : lines) {
+    const LineDrawing drawing = DecimateLine(points.Data(), view, 2);
+    for (const Polyline& line : drawing.Lines) {
         EXPECT_EQ(line.Color, PointBlue);
     }
-    EXPECT_EQ(Joined(lines), PixelsOf(points, view));
+    EXPECT_EQ(Joined(drawing.Lines), PixelsOf(points, view));
+    EXPECT_TRUE(drawing.Spans.empty());
 }
 
 TEST(DecimateLine, TheSegmentEndingAtAPointTakesItsColour) {
@@ -138,7 +139,7 @@ TEST(DecimateLine, TheSegmentEndingAtAPointTakesItsColour) {
     points.pyramid.Build(points.y, points.colors);
     const ChartTransform view = points.FullView();
     const std::vector<QPointF> p = PixelsOf(points, view);
-    const std::vector<Polyline> lines = DecimateLine(points.Data(), view);
+    const std::vector<Polyline> lines = DecimateLine(points.Data(), view, 2).Lines;
     ASSERT_EQ(lines.size(), 3U);
     EXPECT_EQ(lines[0].Color, A);
     EXPECT_EQ(lines[0].Points, (std::vector{p[0], p[1]}));
@@ -149,7 +150,7 @@ TEST(DecimateLine, TheSegmentEndingAtAPointTakesItsColour) {
 
     points.colors.clear();
     points.pyramid.Build(points.y);
-    const std::vector<Polyline> plain = DecimateLine(points.Data(), view);
+    const std::vector<Polyline> plain = DecimateLine(points.Data(), view, 2).Lines;
     ASSERT_EQ(plain.size(), 1U);
     EXPECT_EQ(plain[0].Color, SeriesGreen);
 }
@@ -171,22 +172,29 @@ TEST(DecimateLine, ColoursInsideADenseColumn) {
     // column end at B points, so its span is B, not its first point's A.
     points.colors = {A, A, B, B, B, B, B, B, B, B, B, B};
     points.pyramid.Build(points.y, points.colors);
-    const double spanX = view.XToPixel(1) + 0.25; // centre of the half-pixel column
-    bool sawSpan = false;
-    for (const Polyline& line : DecimateLine(points.Data(), view)) {
-        for (const QPointF& p : line.Points) {
-            if (p.x() == spanX) {
-                EXPECT_EQ(line.Color, B);
-                sawSpan = true;
-            }
-        }
+    const LineDrawing drawing = DecimateLine(points.Data(), view, 2);
+    // The stroke along the half-pixel column's centre, from its highest to
+    // its lowest point, is filled in its two pixel columns.
+    const double column = std::floor(view.XToPixel(1));
+    ASSERT_EQ(drawing.Spans.size(), 2U);
+    for (const LineSpan& span : drawing.Spans) {
+        EXPECT_EQ(span.Color, B);
+        EXPECT_EQ(span.Before, 1U); // after the segment arriving at the column
+        EXPECT_LE(span.Pixels.top(), view.YToPixel(7));
+        EXPECT_GE(span.Pixels.bottom() + 1, view.YToPixel(0));
     }
-    EXPECT_TRUE(sawSpan);
+    EXPECT_EQ(drawing.Spans[0].Pixels.left(), column - 1);
+    EXPECT_EQ(drawing.Spans[1].Pixels.left(), column);
+    // The path leaves the column from its last point.
+    ASSERT_EQ(drawing.Lines.size(), 2U);
+    EXPECT_EQ(drawing.Lines[1].Points.front(), view.PlotToPixels(points.x[10], points.y[10]));
 
     // Colours changing inside the column: every segment is drawn.
     points.colors = {A, A, B, A, B, A, B, A, B, A, B, A};
     points.pyramid.Build(points.y, points.colors);
-    EXPECT_EQ(Joined(DecimateLine(points.Data(), view)), PixelsOf(points, view));
+    const LineDrawing exact = DecimateLine(points.Data(), view, 2);
+    EXPECT_EQ(Joined(exact.Lines), PixelsOf(points, view));
+    EXPECT_TRUE(exact.Spans.empty());
 }
 
 TEST(DecimateLine, DenseColumnsShrinkToTheirSpans) {
@@ -203,16 +211,28 @@ TEST(DecimateLine, DenseColumnsShrinkToTheirSpans) {
         SCOPED_TRACE(row.name);
         const Points points = MakePoints(1'000'000, row.shape, 3, row.colorRun);
         const ChartTransform view = points.FullView();
-        const std::vector<Polyline> lines = DecimateLine(points.Data(), view);
-        // At most four vertices a half-pixel column, whatever the number of points.
-        EXPECT_LE(Joined(lines).size(),
-                  std::size_t{8} * (static_cast<std::size_t>(Plot.width()) + 2));
+        const LineDrawing drawing = DecimateLine(points.Data(), view, 2);
+        // Two vertices and two spans a half-pixel column at most, whatever
+        // the number of points.
+        const std::size_t bins = 2 * (static_cast<std::size_t>(Plot.width()) + 2);
+        std::size_t vertices = 0;
+        for (const Polyline& line : drawing.Lines) {
+            vertices += line.Points.size();
+        }
+        EXPECT_LE(vertices, 2 * bins);
+        EXPECT_LE(drawing.Spans.size(), 2 * bins);
         // The pyramid only makes it cheaper: the picture is the same.
-        const std::vector<Polyline> scanned = DecimateLine(points.Data(false), view);
-        ASSERT_EQ(scanned.size(), lines.size());
-        for (std::size_t i = 0; i < lines.size(); ++i) {
-            EXPECT_EQ(scanned[i].Color, lines[i].Color);
-            EXPECT_EQ(scanned[i].Points, lines[i].Points);
+        const LineDrawing scanned = DecimateLine(points.Data(false), view, 2);
+        ASSERT_EQ(scanned.Lines.size(), drawing.Lines.size());
+        for (std::size_t i = 0; i < drawing.Lines.size(); ++i) {
+            EXPECT_EQ(scanned.Lines[i].Color, drawing.Lines[i].Color);
+            EXPECT_EQ(scanned.Lines[i].Points, drawing.Lines[i].Points);
+        }
+        ASSERT_EQ(scanned.Spans.size(), drawing.Spans.size());
+        for (std::size_t i = 0; i < drawing.Spans.size(); ++i) {
+            EXPECT_EQ(scanned.Spans[i].Pixels, drawing.Spans[i].Pixels);
+            EXPECT_EQ(scanned.Spans[i].Color, drawing.Spans[i].Color);
+            EXPECT_EQ(scanned.Spans[i].Before, drawing.Spans[i].Before);
         }
     }
 }
@@ -224,7 +244,7 @@ TEST(DecimateLine, ClipsSegmentsReachingFarOutsideThePlot) {
     points.colors = {PointBlue, PointBlue, PointBlue};
     points.pyramid.Build(points.y, points.colors);
     const ChartTransform view(Plot, {0, 1}, {0, 1});
-    const std::vector<Polyline> lines = DecimateLine(points.Data(), view);
+    const std::vector<Polyline> lines = DecimateLine(points.Data(), view, 2).Lines;
     ASSERT_EQ(lines.size(), 1U);
     const QRectF box =
         Plot.adjusted(-ClipMarginPixels, -ClipMarginPixels, ClipMarginPixels, ClipMarginPixels);
@@ -244,16 +264,53 @@ TEST(DecimateLine, ClipsSegmentsReachingFarOutsideThePlot) {
     EXPECT_NEAR(end.y(), from.y() + along * (to.y() - from.y()), 1e-3);
 }
 
+TEST(VerticalStrokePixels, FillWhatTheRoundCappedStrokeDraws) {
+    const struct {
+        double centre, top, bottom;
+        int width;
+    } cases[] = {
+        {10.25, 20.3, 60.8, 2}, {10.75, 20.3, 60.8, 2}, {10.1, 33.0, 33.9, 2},
+        {10.6, 41.5, 41.6, 2},  {10.25, 20.3, 60.8, 5}, {10.75, 7.2, 30.1, 5},
+        {10.25, 12.4, 19.6, 3}, {10.75, 12.4, 19.6, 1},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(testing::Message() << row.centre << " " << row.top << "-" << row.bottom
+                                        << " width " << row.width);
+        QImage stroked(30, 80, QImage::Format_RGB32);
+        stroked.fill(Qt::white);
+        {
+            QPainter painter(&stroked);
+            QPen pen(Qt::black, row.width);
+            pen.setCapStyle(Qt::RoundCap);
+            painter.setPen(pen);
+            painter.drawLine(QPointF(row.centre, row.top), QPointF(row.centre, row.bottom));
+        }
+        QImage filled(30, 80, QImage::Format_RGB32);
+        filled.fill(Qt::white);
+        {
+            QPainter painter(&filled);
+            VerticalStrokePixels(row.centre, QPointF(row.centre, row.top),
+                                 QPointF(row.centre, row.bottom), row.width, QRect(0, 0, 30, 80),
+                                 [&](const QRect& pixels) { painter.fillRect(pixels, Qt::black); });
+        }
+        for (int y = 0; y < 80; ++y) {
+            for (int x = 0; x < 30; ++x) {
+                EXPECT_EQ(stroked.pixel(x, y), filled.pixel(x, y)) << x << "," << y;
+            }
+        }
+    }
+}
+
 TEST(DecimateLine, OnePointDrawsNoLine) {
     Points points;
     points.x = {3};
     points.y = {7};
     points.colors = {PointBlue};
     points.pyramid.Build(points.y, points.colors);
-    EXPECT_TRUE(DecimateLine(points.Data(), points.FullView()).empty());
+    EXPECT_TRUE(DecimateLine(points.Data(), points.FullView(), 2).empty());
     EXPECT_EQ(MarkerPositions(points.Data(), points.FullView()).size(), 1U);
     points = Points{};
-    EXPECT_TRUE(DecimateLine(points.Data(), ChartTransform(Plot, {0, 1}, {0, 1})).empty());
+    EXPECT_TRUE(DecimateLine(points.Data(), ChartTransform(Plot, {0, 1}, {0, 1}), 2).empty());
     EXPECT_TRUE(MarkerPositions(points.Data(), ChartTransform(Plot, {0, 1}, {0, 1})).empty());
 }
 
@@ -328,17 +385,29 @@ QColor ToColor(std::uint32_t bgr) {
 
 // Lines 2 px wide, then 3 x 3 markers (black outline, green fill) centred on
 // their pixels, as the chart draws Series1.
-QImage Render(const std::vector<Polyline>& lines, const std::vector<QPointF>& markers) {
+QImage Render(const LineDrawing& drawing, const std::vector<QPointF>& markers) {
     QImage image(900, 560, QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter painter(&image);
     painter.setClipRect(Plot);
-    for (const Polyline& line : lines) {
-        painter.setPen(QPen(ToColor(line.Color), 2));
+    std::size_t span = 0;
+    const auto fill = [&](std::size_t before) {
+        for (; span < drawing.Spans.size() && drawing.Spans[span].Before <= before; ++span) {
+            painter.fillRect(drawing.Spans[span].Pixels, ToColor(drawing.Spans[span].Color));
+        }
+    };
+    for (std::size_t k = 0; k < drawing.Lines.size(); ++k) {
+        fill(k);
+        const Polyline& line = drawing.Lines[k];
+        QPen pen(ToColor(line.Color), 2);
+        pen.setCapStyle(Qt::RoundCap);
+        pen.setJoinStyle(Qt::RoundJoin);
+        painter.setPen(pen);
         for (std::size_t i = 1; i < line.Points.size(); ++i) {
             painter.drawLine(line.Points[i - 1], line.Points[i]);
         }
     }
+    fill(drawing.Lines.size());
     painter.setPen(QPen(Qt::black, 1));
     painter.setBrush(ToColor(SeriesGreen));
     for (const QPointF& marker : markers) {
@@ -363,7 +432,7 @@ QImage RenderNaively(const Points& points, const ChartTransform& view, bool with
                 {points.colors[i], {view.PlotToPixels(points.x[i - 1], points.y[i - 1]), p}});
         }
     }
-    return Render(segments, markers);
+    return Render({segments, {}}, markers);
 }
 
 TEST(DecimateLine, PictureMatchesDrawingEverySegmentAndMarker) {
@@ -377,7 +446,7 @@ TEST(DecimateLine, PictureMatchesDrawingEverySegmentAndMarker) {
             SCOPED_TRACE(markers ? "WithMarkers" : "LineOnly");
             const QImage naive = RenderNaively(points, view, markers);
             const QImage fast =
-                Render(DecimateLine(points.Data(), view),
+                Render(DecimateLine(points.Data(), view, 2),
                        markers ? MarkerPositions(points.Data(), view) : std::vector<QPointF>{});
             std::size_t differing = 0;
             const QRect plot = Plot.toRect();

@@ -20,14 +20,17 @@ DrawingChoice ChooseDrawing(const DrawingSettings& settings) {
     if (!settings.Active || !settings.HasPoints) {
         return {};
     }
-    const bool line = settings.LineVisible;
-    const bool markers = settings.MarkersVisible;
-    // The summaries need x ascending and every value a number.
-    if (!settings.XAscending || settings.HasGaps) {
-        return {DrawingWay::EveryPoint, line, markers};
+    DrawingChoice choice;
+    choice.Line = settings.LineVisible;
+    // The summaries and the cover need x ascending and every value a number.
+    choice.Summaries = settings.XAscending && !settings.HasGaps;
+    if (!settings.MarkersVisible) {
+        choice.Markers = MarkerPicture::None;
+    } else if (choice.Summaries && SmallSquares(settings) &&
+               (!choice.Line || settings.LineWidth <= MaxCoveredLineWidth)) {
+        choice.Markers = MarkerPicture::Cover;
+    } else {
+        choice.Markers = MarkerPicture::EachPixel;
     }
-    if (SmallSquares(settings) && (!line || settings.LineWidth <= MaxCoveredLineWidth)) {
-        return {DrawingWay::Covered, line, true};
-    }
-    return {DrawingWay::Decimated, line, markers};
+    return choice;
 }

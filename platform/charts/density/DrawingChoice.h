@@ -17,18 +17,24 @@ struct DrawingSettings {
     bool MarkerBrushSolid = true;
 };
 
-/// The ways of drawing a series.
-enum class DrawingWay {
-    Nothing,    // inactive or empty
-    EveryPoint, // each segment and marker, for series the summaries cannot take
-    Decimated,  // per pixel column from the summaries: line spans, marker pixels
-    Covered,    // 3 x 3 markers as pixel runs, only the line they leave uncovered stroked
+/// How the picture of the markers is found.
+enum class MarkerPicture {
+    None,      // no markers
+    Cover,     // 3 x 3 squares as the pixels they cover, hiding the line under them
+    EachPixel, // one marker at each pixel holding points, at its last point
 };
 
+/// The one decision of how a series is drawn; every series goes the same
+/// way: the points near the view, the line's polylines and spans per pixel
+/// column, then the markers' picture.
 struct DrawingChoice {
-    DrawingWay Way = DrawingWay::Nothing;
-    bool Line = false;    // the line is stroked
-    bool Markers = false; // markers are drawn
+    bool Line = false; // the line is drawn
+    MarkerPicture Markers = MarkerPicture::None;
+    // x ordered and every value a number, so that the summaries and the
+    // searches over x can be used; otherwise every point is walked.
+    bool Summaries = false;
+
+    bool Nothing() const { return !Line && Markers == MarkerPicture::None; }
 };
 
 /// How a series with these settings is drawn; the one place that decides.

@@ -1,6 +1,7 @@
 #include "platform/charts/density/LineDecimation.h"
 
 #include "platform/charts/density/Gallop.h"
+#include "platform/charts/density/RowBits.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,13 +9,9 @@
 
 namespace {
 
-std::uint32_t ColorAt(const SeriesData& data, std::size_t i) {
-    return data.Colors.empty() ? data.SeriesColor : data.Colors[i];
-}
-
 const MinMaxPyramid* UsablePyramid(const SeriesData& data) {
     const MinMaxPyramid* pyramid = data.Pyramid;
-    if (pyramid == nullptr || pyramid->Size() != data.Y.size() ||
+    if (pyramid == nullptr || !data.Ordered || pyramid->Size() != data.Y.size() ||
         (!data.Colors.empty() && !pyramid->HasColors())) {
         return nullptr;
     }
@@ -58,7 +55,12 @@ std::optional<std::pair<QPointF, QPointF>> ClipSegment(QPointF a, QPointF b, con
 // Turns the path's vertices into clipped polylines of one colour each.
 class PolylineBuilder {
 public:
-    explicit PolylineBuilder(QRectF clip) : clip_(clip) {}
+    PolylineBuilder(QRectF clip, int width)
+        : clip_(clip), pixels_(QPoint(static_cast<int>(std::floor(clip.left())),
+                                      static_cast<int>(std::floor(clip.top()))),
+                               QPoint(static_cast<int>(std::ceil(clip.right())) - 1,
+                                      static_cast<int>(std::ceil(clip.bottom())) - 1)),
+          width_(width) {}
 
     /// The next vertex of the path; `color` is that of the segment ending here.
     void Vertex(QPointF point, std::uint32_t color) {
@@ -69,9 +71,63 @@ public:
         haveVertex_ = true;
     }
 
-    std::vector<Polyline> Finish() {
+    /// The next vertex, leaving out the part of the segment to it that lies
+    /// between the rows `top` and `bottom` (pixels), drawn otherwise.
+    void Vertex(QPointF point, std::uint32_t color, double top, double bottom) {
+        const QPointF from = last_;
+        const double dy = point.y() - from.y();
+        if (!haveVertex_ || dy == 0 || !(top < bottom)) {
+            const bool inside = haveVertex_ && dy == 0 && top <= from.y() && from.y() <= bottom;
+            if (inside) {
+                Flush();
+                last_ = point;
+            } else {
+                Vertex(point, color);
+            }
+            return;
+        }
+        const double atTop = (top - from.y()) / dy;
+        const double atBottom = (bottom - from.y()) / dy;
+        const double lo = std::max(std::min(atTop, atBottom), 0.0);
+        const double hi = std::min(std::max(atTop, atBottom), 1.0);
+        if (!(lo < hi)) {
+            Vertex(point, color);
+            return;
+        }
+        const auto along = [&](double t) {
+            return QPointF(from.x() + t * (point.x() - from.x()), from.y() + t * dy);
+        };
+        if (lo > 0) {
+            Segment(from, along(lo), color);
+        }
         Flush();
-        return std::move(out_);
+        if (hi < 1) {
+            Segment(along(hi), point, color);
+        }
+        last_ = point;
+    }
+
+    /// Ends the path: the next vertex starts a new one.
+    void Break() {
+        Flush();
+        haveVertex_ = false;
+    }
+
+    /// The vertical stroke at x = `centre` between rows `top` and `bottom`
+    /// (pixels, top <= bottom), filled in `color`; the path goes on from
+    /// `resume`.
+    void Span(double centre, QPointF top, QPointF bottom, std::uint32_t color, QPointF resume) {
+        Flush();
+        VerticalStrokePixels(centre, top, bottom, width_, pixels_, [&](const QRect& pixels) {
+            spans_.push_back({pixels, color, out_.size()});
+        });
+        last_ = resume;
+        haveVertex_ = true;
+    }
+
+    LineDrawing Finish() {
+        Flush();
+        return {std::move(out_), std::move(spans_)};
     }
 
 private:
@@ -101,7 +157,10 @@ private:
     }
 
     QRectF clip_;
+    QRect pixels_; // the pixels that clip_ overlaps
+    double width_;
     std::vector<Polyline> out_;
+    std::vector<LineSpan> spans_;
     Polyline current_;
     QPointF last_;
     bool haveVertex_ = false;
@@ -110,11 +169,34 @@ private:
 
 // The points within the clip box's columns, and one beyond on each side:
 // a marker or line just outside the axis range still reaches into the plot.
+// Points in no order are all looked at.
 std::pair<std::size_t, std::size_t> PointsInBox(const SeriesData& data, const ChartTransform& view,
                                                 const QRectF& box) {
+    if (!data.Ordered) {
+        return {0, data.X.size()};
+    }
     const double left = std::min(view.XRange().Min, view.PixelToX(box.left()));
     const double right = std::max(view.XRange().Max, view.PixelToX(box.right()));
     return VisibleIndexRange(data.X, left, right);
+}
+
+bool Finite(const SeriesData& data, std::size_t i) {
+    return std::isfinite(data.X[i]) && std::isfinite(data.Y[i]);
+}
+
+// One past the last point from `a` on that shares the key of point a,
+// which is finite: a gallop where x is ordered, a walk otherwise.
+template <class Key>
+std::size_t RunEnd(const SeriesData& data, std::size_t a, std::size_t last, Key key) {
+    const double at = key(a);
+    if (data.Ordered) {
+        return GallopForward(a, last, [&](std::size_t i) { return key(i) <= at; });
+    }
+    std::size_t b = a + 1;
+    while (b < last && Finite(data, b) && key(b) == at) {
+        ++b;
+    }
+    return b;
 }
 
 double ColumnOf(const ChartTransform& view, double x) {
@@ -142,11 +224,11 @@ RangeSummary Summarize(const SeriesData& data, const MinMaxPyramid* pyramid, std
     if (pyramid != nullptr) {
         return pyramid->Summarize(first, last);
     }
-    RangeSummary summary{data.Y[first], data.Y[first], true, ColorAt(data, first)};
+    RangeSummary summary{data.Y[first], data.Y[first], true, data.ColorAt(first)};
     for (std::size_t i = first + 1; i < last; ++i) {
         summary.Min = std::min(summary.Min, data.Y[i]);
         summary.Max = std::max(summary.Max, data.Y[i]);
-        summary.SameColor = summary.SameColor && ColorAt(data, i) == summary.Color;
+        summary.SameColor = summary.SameColor && data.ColorAt(i) == summary.Color;
     }
     return summary;
 }
@@ -182,39 +264,72 @@ std::pair<std::size_t, std::size_t> VisibleIndexRange(const XView& x, double xMi
     return {first, last};
 }
 
-std::vector<Polyline> DecimateLine(const SeriesData& data, const ChartTransform& view) {
+LineDrawing DecimateLine(const SeriesData& data, const ChartTransform& view, int width) {
     const QRectF box = ClipBox(view);
     const auto [first, last] = PointsInBox(data, view, box);
     const MinMaxPyramid* pyramid = UsablePyramid(data);
-    PolylineBuilder builder(box);
+    PolylineBuilder builder(box, width);
     const auto pixel = [&](std::size_t i) {
-        return QPointF(ClampPixel(view.XToPixel(data.X[i])), ClampPixel(view.YToPixel(data.Y[i])));
+        return data.PixelAt(view, i);
     };
 
+    // The rows (pixels) of the span of the bin before, when it had one.
+    std::optional<std::pair<double, double>> spanBefore;
+    double binBefore = 0;
     for (std::size_t a = first; a < last;) {
+        if (!data.Ordered && !Finite(data, a)) {
+            builder.Break();
+            spanBefore.reset();
+            ++a;
+            continue;
+        }
         const double bin = BinOf(view, data.X[a]);
         const std::size_t b =
-            GallopForward(a, last, [&](std::size_t i) { return BinOf(view, data.X[i]) <= bin; });
-        builder.Vertex(pixel(a), ColorAt(data, a));
+            RunEnd(data, a, last, [&](std::size_t i) { return BinOf(view, data.X[i]); });
         const RangeSummary inner = b - a > ExactBinPoints ? Summarize(data, pyramid, a + 1, b)
                                                           : RangeSummary{0, 0, false, 0};
+        const QPointF start = pixel(a);
         if (!inner.SameColor) {
+            builder.Vertex(start, data.ColorAt(a));
             for (std::size_t i = a + 1; i < b; ++i) {
-                builder.Vertex(pixel(i), ColorAt(data, i));
+                builder.Vertex(pixel(i), data.ColorAt(i));
             }
-        } else {
-            // Every segment inside the bin stays within it and between its
-            // extremes, so one vertical stroke covers them all.
-            const std::uint32_t color = data.Colors.empty() ? data.SeriesColor : inner.Color;
-            const double centre = (bin + 0.5) / BinsPerPixel;
-            const QPointF start = pixel(a);
-            const QPointF top(centre, ClampPixel(view.YToPixel(inner.Max)));
-            const QPointF bottom(centre, ClampPixel(view.YToPixel(inner.Min)));
-            const bool topFirst = std::abs(start.y() - top.y()) < std::abs(start.y() - bottom.y());
-            builder.Vertex(topFirst ? top : bottom, color);
-            builder.Vertex(topFirst ? bottom : top, color);
-            builder.Vertex(pixel(b - 1), color);
+            spanBefore.reset();
+            binBefore = bin;
+            a = b;
+            continue;
         }
+        // Every segment inside the bin stays within it and between its
+        // extremes, so one vertical stroke covers them all.
+        const std::uint32_t color = data.Colors.empty() ? data.SeriesColor : inner.Color;
+        const double centre = (bin + 0.5) / BinsPerPixel;
+        const QPointF end = pixel(b - 1);
+        // An extreme that is the first or last point is rounded about it;
+        // others, somewhere in the column, about its centre.
+        const auto extreme = [&](double y) {
+            return y == start.y() ? start : y == end.y() ? end : QPointF(centre, y);
+        };
+        const QPointF top = extreme(std::min(ClampPixel(view.YToPixel(inner.Max)), start.y()));
+        const QPointF bottom = extreme(std::max(ClampPixel(view.YToPixel(inner.Min)), start.y()));
+        if (spanBefore && bin == binBefore + 1 && top.y() < bottom.y()) {
+            // Between the spans of two neighbouring bins, whose pixel
+            // columns together hold every pixel the segment joining them
+            // reaches, only what leaves the rows both cover shows.
+            builder.Vertex(start, data.ColorAt(a), std::max(spanBefore->first, top.y()),
+                           std::min(spanBefore->second, bottom.y()));
+        } else {
+            builder.Vertex(start, data.ColorAt(a));
+        }
+        if (top.y() < bottom.y()) {
+            builder.Span(centre, top, bottom, color, end);
+            spanBefore = {top.y(), bottom.y()};
+        } else {
+            // A stroke of no length draws nothing; the level stretch is the
+            // segment across it.
+            builder.Vertex(end, color);
+            spanBefore.reset();
+        }
+        binBefore = bin;
         a = b;
     }
     return builder.Finish();
@@ -287,19 +402,7 @@ private:
 
     bool AllOccupied(double lo, double hi) const {
         const auto from = static_cast<std::size_t>(lo - rowMin_);
-        const auto to = static_cast<std::size_t>(hi - rowMin_) + 1;
-        for (std::size_t bit = from; bit < to;) {
-            const std::uint64_t word = occupied_[bit / 64];
-            const std::size_t end = std::min(to, (bit / 64 + 1) * 64);
-            const std::size_t width = end - bit;
-            const std::uint64_t mask =
-                (width == 64 ? ~std::uint64_t{0} : ((std::uint64_t{1} << width) - 1)) << (bit % 64);
-            if ((word & mask) != mask) {
-                return false;
-            }
-            bit = end;
-        }
-        return true;
+        return AllRows(occupied_.data(), from, static_cast<std::size_t>(hi - rowMin_) + 1 - from);
     }
 
     const SeriesData& data_;
@@ -324,8 +427,34 @@ std::vector<QPointF> MarkerPositions(const SeriesData& data, const ChartTransfor
     // The pixels that overlap the box, as first and last whole pixel.
     const double columnMin = std::floor(box.left());
     const double columnMax = std::ceil(box.right()) - 1;
-    ColumnMarkers markers(data, UsablePyramid(data), view, std::floor(box.top()),
-                          std::ceil(box.bottom()) - 1, out);
+    const double rowMin = std::floor(box.top());
+    const double rowMax = std::ceil(box.bottom()) - 1;
+    if (!data.Ordered) {
+        // Later points first, each pixel kept at its first meeting, which is
+        // its last point.
+        const auto columns = static_cast<std::size_t>(columnMax - columnMin) + 1;
+        const auto rows = static_cast<std::size_t>(rowMax - rowMin) + 1;
+        std::vector<bool> met(columns * rows);
+        for (std::size_t i = last; i-- > first;) {
+            if (!Finite(data, i)) {
+                continue;
+            }
+            const double column = ColumnOf(view, data.X[i]);
+            const double row = RowOf(view, data.Y[i]);
+            if (column < columnMin || column > columnMax || row < rowMin || row > rowMax) {
+                continue;
+            }
+            const auto at = static_cast<std::size_t>(row - rowMin) * columns +
+                            static_cast<std::size_t>(column - columnMin);
+            if (!met[at]) {
+                met[at] = true;
+                out.emplace_back(column + 0.5, row + 0.5);
+            }
+        }
+        std::reverse(out.begin(), out.end());
+        return out;
+    }
+    ColumnMarkers markers(data, UsablePyramid(data), view, rowMin, rowMax, out);
     for (std::size_t b = last; b > first;) {
         const double column = ColumnOf(view, data.X[b - 1]);
         const std::size_t a = GallopBackward(

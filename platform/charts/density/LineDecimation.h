@@ -6,6 +6,9 @@
 #include "platform/charts/math/ChartTransform.h"
 
 #include <QPointF>
+#include <QRect>
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -19,11 +22,23 @@ inline constexpr std::size_t MaxPolylinePoints = 32;
 
 /// The points of one line series as drawing reads them; views, never copies.
 struct SeriesData {
-    XView X;                                // data units, sorted ascending
+    XView X;                                // data units
     YView Y;                                // data units, one per x
     ColorView Colors;                       // 0x00BBGGRR per point, or empty for SeriesColor
     std::uint32_t SeriesColor = 0;          // 0x00BBGGRR, for every point when Colors is empty
     const MinMaxPyramid* Pyramid = nullptr; // built over Y (and Colors), or null
+    // x never falls from one point to the next and every x and y is a
+    // number, so that the points near the view and those of a pixel column
+    // can be found by search; otherwise every point is walked, and one that
+    // is not a number breaks the line.
+    bool Ordered = true;
+
+    /// The colour of point i, 0x00BBGGRR.
+    std::uint32_t ColorAt(std::size_t i) const { return Colors.empty() ? SeriesColor : Colors[i]; }
+    /// Where point i lies on `view`, brought inside PixelBound.
+    QPointF PixelAt(const ChartTransform& view, std::size_t i) const {
+        return {ClampPixel(view.XToPixel(X[i])), ClampPixel(view.YToPixel(Y[i]))};
+    }
 };
 
 /// One stroke of the line: consecutive pixel positions joined in one colour.
@@ -33,22 +48,56 @@ struct Polyline {
     std::vector<QPointF> Points; // pixels, 2 to MaxPolylinePoints of them
 };
 
+/// Pixels of the line filled as they are instead of stroked: one pixel
+/// column of the vertical stroke through a dense half-pixel column. Filling
+/// a tall stretch costs one call where stroking it costs a rasterised span
+/// per row, and dense data is made of tall stretches.
+struct LineSpan {
+    QRect Pixels;            // one pixel column wide
+    std::uint32_t Color = 0; // 0x00BBGGRR
+    std::size_t Before = 0;  // polylines to draw before this span
+};
+
+/// What to draw for a line: polylines to stroke with the line's pen and spans
+/// to fill in its colour, in the order that Before gives.
+struct LineDrawing {
+    std::vector<Polyline> Lines;
+    std::vector<LineSpan> Spans;
+    bool empty() const { return Lines.empty() && Spans.empty(); }
+};
+
+/// The pixels that a stroke `width` pixels wide with round ends, drawn
+/// without antialiasing from `top` to `bottom` (pixels, top above bottom),
+/// covers inside `bounds`, one rectangle per pixel column, left to right,
+/// with the stroke's body taken as vertical at x = `centre`: the columns
+/// whose centre lies within half the width of it, from the row of `top`
+/// to that of `bottom`, each end rounded about its own point. With both
+/// ends at x = `centre` that is exactly the vertical stroke.
+template <class Out>
+void VerticalStrokePixels(double centre, QPointF top, QPointF bottom, double width,
+                          const QRect& bounds, Out out);
+
 /// The index range [first, last) of the points whose x lies in [xMin, xMax],
 /// widened by one point on each side, so that the segments leaving the view
 /// are drawn too. Binary search, O(log n). Empty for no points; when every
 /// point lies on one side, the one point nearest the view.
 std::pair<std::size_t, std::size_t> VisibleIndexRange(const XView& x, double xMin, double xMax);
 
-/// What to draw for the line of `data` through `view`: polylines, each of
-/// one colour, in point order, to be drawn one by one with the line's pen. The segment that ends at
-/// point i has point i's colour. Where several points share a half-pixel column and the segments
-/// among them share a colour, that column is drawn as its vertical span, from its first point to
-/// its extremes and on to its last point, instead of every segment; the segments between columns
-/// are exact, and so is a column holding a colour change. Half-pixel columns keep the picture of a
-/// stroke drawn without antialiasing the same as the full drawing's. Segments are clipped to the
-/// plot rectangle grown by ClipMarginPixels. With a pyramid of matching size the cost is O(columns
-/// * log n) whatever the number of points in view; without one, O(points in view).
-std::vector<Polyline> DecimateLine(const SeriesData& data, const ChartTransform& view);
+/// What to draw for the line of `data` through `view`, `width` pixels wide:
+/// polylines, each of one colour, in point order, to be drawn one by one
+/// with the line's pen, and spans to fill between them. The segment that
+/// ends at point i has point i's colour. Where several points share a
+/// half-pixel column and the segments among them share a colour, that column
+/// is drawn as the vertical stroke from its highest to its lowest point,
+/// filled as spans (VerticalStrokePixels), instead of every segment; the
+/// segments between columns are exact, less what the spans of two
+/// neighbouring columns already cover, and so is a column holding a colour
+/// change. Half-pixel columns keep the picture of a stroke drawn without
+/// antialiasing the same as the full drawing's. Segments are clipped to the
+/// plot rectangle grown by ClipMarginPixels. For ordered data with a pyramid
+/// of matching size the cost is O(columns * log n) whatever the number of
+/// points in view; otherwise O(points in view).
+LineDrawing DecimateLine(const SeriesData& data, const ChartTransform& view, int width);
 
 /// The centres (pixel + 0.5) of the pixels holding the points of `data` in
 /// `view`, each pixel once, ordered by the last point that falls in it, so
@@ -56,5 +105,37 @@ std::vector<Polyline> DecimateLine(const SeriesData& data, const ChartTransform&
 /// marker at every point's pixel centre would. Pixels further than
 /// ClipMarginPixels outside the plot are left out. With a pyramid of
 /// matching size the cost grows with the pixels holding markers, not with the
-/// points; without one, O(points in view).
+/// points; otherwise, O(points in view).
 std::vector<QPointF> MarkerPositions(const SeriesData& data, const ChartTransform& view);
+
+template <class Out>
+void VerticalStrokePixels(double centre, QPointF top, QPointF bottom, double width,
+                          const QRect& bounds, Out out) {
+    // A pixel is drawn when its centre lies inside the stroke: within half
+    // the width of the segment.
+    const double reach = width / 2;
+    const auto beyond = [reach](double column, double x) {
+        const double dx = std::abs(column + 0.5 - x);
+        return dx < reach ? std::sqrt(reach * reach - dx * dx) : 0.0;
+    };
+    const double rowMin = bounds.top();
+    const double rowMax = bounds.bottom();
+    // Within the bounds, so small enough for int whatever the centre.
+    const double from = std::max(std::floor(centre - reach), static_cast<double>(bounds.left()));
+    const double to = std::min(std::ceil(centre + reach), bounds.right() + 1.0);
+    if (!(from < to)) {
+        return;
+    }
+    for (int pixel = static_cast<int>(from); pixel < static_cast<int>(to); ++pixel) {
+        const double column = pixel;
+        if (std::abs(column + 0.5 - centre) >= reach) {
+            continue;
+        }
+        const double first = std::max(std::ceil(top.y() - beyond(column, top.x()) - 0.5), rowMin);
+        const double last =
+            std::min(std::floor(bottom.y() + beyond(column, bottom.x()) - 0.5), rowMax);
+        if (first <= last) {
+            out(QRect(pixel, static_cast<int>(first), 1, static_cast<int>(last - first) + 1));
+        }
+    }
+}

@@ -19,14 +19,6 @@ constexpr double StrokeSlack = 0.25;
 // beyond its columns on both sides, and joining costs less than that.
 constexpr int JoinGapColumns = 2 * static_cast<int>(ClipMarginPixels);
 
-QPointF Pixel(const SeriesData& data, const ChartTransform& view, std::size_t i) {
-    return {ClampPixel(view.XToPixel(data.X[i])), ClampPixel(view.YToPixel(data.Y[i]))};
-}
-
-std::uint32_t ColorAt(const SeriesData& data, std::size_t i) {
-    return data.Colors.empty() ? data.SeriesColor : data.Colors[i];
-}
-
 // Collects the segments to draw into polylines of one colour, leaving out
 // each segment that lies wholly under the markers.
 class UncoveredPieces {
@@ -55,9 +47,28 @@ public:
         Flush();
     }
 
-    std::vector<Polyline> Finish() {
+    /// Takes in a decimation: its spans trimmed to the rows no marker covers.
+    void Drawing(const LineDrawing& drawing) {
+        std::size_t span = 0;
+        const auto spans = [&](std::size_t before) {
+            for (; span < drawing.Spans.size() && drawing.Spans[span].Before <= before; ++span) {
+                const LineSpan& s = drawing.Spans[span];
+                cover_.ForEachUncoveredRun(s.Pixels, [&](const QRect& run) {
+                    Flush();
+                    spans_.push_back({run, s.Color, pieces_.size()});
+                });
+            }
+        };
+        for (std::size_t i = 0; i < drawing.Lines.size(); ++i) {
+            spans(i);
+            Line(drawing.Lines[i]);
+        }
+        spans(drawing.Lines.size());
+    }
+
+    LineDrawing Finish() {
         Flush();
-        return std::move(pieces_);
+        return {std::move(pieces_), std::move(spans_)};
     }
 
 private:
@@ -95,6 +106,7 @@ private:
     const MarkerCover& cover_;
     double reach_; // pixels
     std::vector<Polyline> pieces_;
+    std::vector<LineSpan> spans_;
     Polyline current_;
 };
 
@@ -108,11 +120,11 @@ ChartTransform Narrowed(const ChartTransform& view, int left, int right) {
 
 } // namespace
 
-std::vector<Polyline> UncoveredLine(const SeriesData& data, const ChartTransform& view,
-                                    const MarkerCover& cover, int width) {
+LineDrawing UncoveredLine(const SeriesData& data, const ChartTransform& view,
+                          const MarkerCover& cover, int width) {
     UncoveredPieces pieces(cover, width);
     const auto segment = [&](std::size_t from, std::size_t to) {
-        pieces.Segment(Pixel(data, view, from), Pixel(data, view, to), ColorAt(data, to));
+        pieces.Segment(data.PixelAt(view, from), data.PixelAt(view, to), data.ColorAt(to));
     };
     const std::vector<MarkerCover::Column>& columns = cover.Columns();
     if (columns.empty()) {
@@ -124,12 +136,12 @@ std::vector<Polyline> UncoveredLine(const SeriesData& data, const ChartTransform
     }
     for (std::size_t k = 0; k < columns.size();) {
         const MarkerCover::Column& column = columns[k];
-        // The segment arriving from the previous point, which may lie far
-        // to the left.
-        if (column.First > cover.First()) {
-            segment(column.First - 1, column.First);
-        }
         if (column.Steady) {
+            // The segment arriving from the previous point, which may lie
+            // far to the left; a decimated column draws its own.
+            if (column.First > cover.First()) {
+                segment(column.First - 1, column.First);
+            }
             ++k;
             continue;
         }
@@ -140,10 +152,7 @@ std::vector<Polyline> UncoveredLine(const SeriesData& data, const ChartTransform
                 end = j;
             }
         }
-        for (const Polyline& line :
-             DecimateLine(data, Narrowed(view, column.Pixel, columns[end].Pixel))) {
-            pieces.Line(line);
-        }
+        pieces.Drawing(DecimateLine(data, Narrowed(view, column.Pixel, columns[end].Pixel), width));
         k = end + 1;
     }
     // The segment leaving the last column for a point beyond the clip box.

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <algorithm>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+
+// Rows of one pixel column as bits, bit r of word r / 64 for row r: what the
+// marker pictures mark and ask about a whole stretch of rows at a time.
+
+/// The bits of the rows [row, row + width) that lie in row's word, for a
+/// width that stays inside it.
+inline std::uint64_t RowMask(std::size_t row, std::size_t width) {
+    return (width == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << width) - 1) << (row % 64);
+}
+
+/// Sets the rows [from, from + count).
+inline void SetRows(std::uint64_t* bits, std::size_t from, std::size_t count) {
+    for (std::size_t row = from; row < from + count;) {
+        const std::size_t end = std::min(from + count, (row / 64 + 1) * 64);
+        bits[row / 64] |= RowMask(row, end - row);
+        row = end;
+    }
+}
+
+/// Whether every row of [from, from + count) is set.
+inline bool AllRows(const std::uint64_t* bits, std::size_t from, std::size_t count) {
+    for (std::size_t row = from; row < from + count;) {
+        const std::size_t end = std::min(from + count, (row / 64 + 1) * 64);
+        const std::uint64_t mask = RowMask(row, end - row);
+        if ((bits[row / 64] & mask) != mask) {
+            return false;
+        }
+        row = end;
+    }
+    return true;
+}
+
+/// The first row from `from` on that is set (or, with `set` false, clear),
+/// among `words` words; words * 64 when there is none.
+inline std::size_t NextRow(const std::uint64_t* bits, std::size_t words, std::size_t from,
+                           bool set) {
+    std::size_t w = from / 64;
+    if (w >= words) {
+        return words * 64;
+    }
+    std::uint64_t word = set ? bits[w] : ~bits[w];
+    word &= ~std::uint64_t{0} << (from % 64);
+    while (word == 0) {
+        if (++w == words) {
+            return words * 64;
+        }
+        word = set ? bits[w] : ~bits[w];
+    }
+    return w * 64 + static_cast<std::size_t>(std::countr_zero(word));
+}
