@@ -168,13 +168,10 @@ void PaintPointers(QPainter& painter, const TLineSeries& series, const SeriesDat
 // filled in as pixel runs.
 void PaintCoveredSeries(QPainter& painter, TLineSeries& series, const ChartTransform& view,
                         const QPalette& palette, bool line) {
-    series.UpdateSummaries(false);
-    const MarkerCover cover(series.Data(), series.YSteps(), view);
+    series.UpdateSummaries();
+    const SeriesData data = series.Data();
+    const MarkerCover cover(data, view);
     if (line) {
-        // Only columns that the line shows through are decimated; while none
-        // is, the min/max summary need not even be made.
-        series.UpdateSummaries(cover.AnyUnsteady());
-        const SeriesData data = series.Data();
         StrokeLines(painter, series,
                     UncoveredLine(data, view, cover, std::max(series.LinePen()->Width(), 1)),
                     palette);
@@ -226,7 +223,7 @@ void PaintSeries(QPainter& painter, TLineSeries& series, const ChartTransform& v
     } else {
         const bool decimated = choice.Way == DrawingWay::Decimated;
         if (decimated) {
-            series.UpdateSummaries(true);
+            series.UpdateSummaries();
         }
         const SeriesData data = series.Data();
         if (choice.Line) {

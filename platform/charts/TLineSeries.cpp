@@ -361,16 +361,16 @@ SeriesData TLineSeries::Data() const {
     const XView x = xStored_ ? XView(x_) : XView::Implicit(Size());
     const YView y = yWide_ ? YView(yDoubles_) : YView(yWhole_);
     const ColorView colors(colorRuns_, Size());
-    return SeriesData{x, y, colors, seriesColor_.Value, hasGaps_ ? nullptr : summaries_.MinMax(y)};
+    return SeriesData{x, y, colors, seriesColor_.Value, hasGaps_ ? nullptr : summaries_.Pyramid(y)};
 }
 
-void TLineSeries::UpdateSummaries(bool minMax) {
+void TLineSeries::UpdateSummaries() {
     // The summaries cannot take NaN: a series with gaps is drawn point by point.
     if (hasGaps_) {
         return;
     }
     const SeriesData data = Data();
-    summaries_.Update(data.Y, data.Colors, minMax);
+    summaries_.Update(data.Y, data.Colors);
 }
 
 void TLineSeries::UpdatePlainAppends() {
@@ -390,10 +390,6 @@ void TLineSeries::UpdateAppendRoom() {
 
 void TLineSeries::SummariesStale() {
     summaries_.Invalidate();
-}
-
-const StepPyramid* TLineSeries::YSteps() const {
-    return hasGaps_ ? nullptr : summaries_.Steps(Data().Y);
 }
 
 void TLineSeries::Reordered() {

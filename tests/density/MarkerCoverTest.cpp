@@ -1,6 +1,6 @@
 #include "platform/charts/density/MarkerCover.h"
 
-#include "platform/charts/density/StepPyramid.h"
+#include "platform/charts/density/SummaryPyramid.h"
 #include "platform/charts/math/ChartTransform.h"
 
 #include <QRectF>
@@ -112,14 +112,13 @@ TEST(MarkerCover, PaintsWhatEveryMarkerPaints) {
             hi = std::max<double>(hi, value);
         }
         const ChartTransform view(Plot, {0, static_cast<double>(shape.count - 1)}, {lo, hi});
-        const SeriesData data{XView::Implicit(y.size()), YView(y), {}, 0, nullptr};
-        StepPyramid steps;
-        steps.Build(data.Y);
+        SummaryPyramid pyramid;
+        pyramid.Build(YView(y));
         const std::vector<Paint> expected = EveryMarker(y, view);
-        for (const StepPyramid* summary :
-             {static_cast<const StepPyramid*>(&steps), static_cast<const StepPyramid*>(nullptr)}) {
+        for (const SummaryPyramid* summary : {&pyramid, static_cast<SummaryPyramid*>(nullptr)}) {
             SCOPED_TRACE(std::string(shape.name) + (summary != nullptr ? " summaries" : " scan"));
-            const std::vector<Paint> found = Covered(MarkerCover(data, summary, view));
+            const SeriesData data{XView::Implicit(y.size()), YView(y), {}, 0, summary};
+            const std::vector<Paint> found = Covered(MarkerCover(data, view));
             std::size_t differing = 0;
             for (std::size_t i = 0; i < expected.size(); ++i) {
                 differing += found[i] != expected[i] ? 1U : 0U;

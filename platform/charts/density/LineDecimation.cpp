@@ -12,8 +12,8 @@ std::uint32_t ColorAt(const SeriesData& data, std::size_t i) {
     return data.Colors.empty() ? data.SeriesColor : data.Colors[i];
 }
 
-const MinMaxPyramid* UsablePyramid(const SeriesData& data) {
-    const MinMaxPyramid* pyramid = data.Pyramid;
+const SummaryPyramid* UsablePyramid(const SeriesData& data) {
+    const SummaryPyramid* pyramid = data.Pyramid;
     if (pyramid == nullptr || pyramid->Size() != data.Y.size() ||
         (!data.Colors.empty() && !pyramid->HasColors())) {
         return nullptr;
@@ -137,7 +137,7 @@ double RowOf(const ChartTransform& view, double y) {
 
 // Min, max and colour sameness of y over [first, last), from the pyramid
 // when there is one.
-RangeSummary Summarize(const SeriesData& data, const MinMaxPyramid* pyramid, std::size_t first,
+RangeSummary Summarize(const SeriesData& data, const SummaryPyramid* pyramid, std::size_t first,
                        std::size_t last) {
     if (pyramid != nullptr) {
         return pyramid->Summarize(first, last);
@@ -185,7 +185,7 @@ std::pair<std::size_t, std::size_t> VisibleIndexRange(const XView& x, double xMi
 std::vector<Polyline> DecimateLine(const SeriesData& data, const ChartTransform& view) {
     const QRectF box = ClipBox(view);
     const auto [first, last] = PointsInBox(data, view, box);
-    const MinMaxPyramid* pyramid = UsablePyramid(data);
+    const SummaryPyramid* pyramid = UsablePyramid(data);
     PolylineBuilder builder(box);
     const auto pixel = [&](std::size_t i) {
         return QPointF(ClampPixel(view.XToPixel(data.X[i])), ClampPixel(view.YToPixel(data.Y[i])));
@@ -225,7 +225,7 @@ namespace {
 // The marker pixels of one pixel column, found from its last point backwards.
 class ColumnMarkers {
 public:
-    ColumnMarkers(const SeriesData& data, const MinMaxPyramid* pyramid, const ChartTransform& view,
+    ColumnMarkers(const SeriesData& data, const SummaryPyramid* pyramid, const ChartTransform& view,
                   double rowMin, double rowMax, std::vector<QPointF>& out)
         : data_(data), pyramid_(pyramid), view_(view), rowMin_(rowMin), rowMax_(rowMax),
           occupied_(static_cast<std::size_t>(rowMax - rowMin) / 64 + 1), out_(out) {}
@@ -241,7 +241,7 @@ private:
     // Later points first, so each pixel is met at its last point and the
     // output, reversed, is ordered by last occurrence.
     void Visit(std::size_t first, std::size_t last) {
-        if (pyramid_ == nullptr || last - first <= MinMaxPyramid::BlockSize) {
+        if (pyramid_ == nullptr || last - first <= SummaryPyramid::BlockSize) {
             for (std::size_t i = last; i-- > first;) {
                 Mark(RowOf(view_, data_.Y[i]));
             }
@@ -264,7 +264,7 @@ private:
         // Split on a block boundary where possible, so the halves are
         // summed from whole nodes instead of scanned.
         std::size_t middle = first + (last - first) / 2;
-        const std::size_t aligned = middle / MinMaxPyramid::BlockSize * MinMaxPyramid::BlockSize;
+        const std::size_t aligned = middle / SummaryPyramid::BlockSize * SummaryPyramid::BlockSize;
         if (aligned > first) {
             middle = aligned;
         }
@@ -303,7 +303,7 @@ private:
     }
 
     const SeriesData& data_;
-    const MinMaxPyramid* pyramid_;
+    const SummaryPyramid* pyramid_;
     const ChartTransform& view_;
     double rowMin_;
     double rowMax_;

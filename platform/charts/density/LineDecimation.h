@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/charts/density/MinMaxPyramid.h"
 #include "platform/charts/density/PixelGeometry.h"
 #include "platform/charts/density/PointViews.h"
+#include "platform/charts/density/SummaryPyramid.h"
 #include "platform/charts/math/ChartTransform.h"
 
 #include <QPointF>
@@ -19,11 +19,11 @@ inline constexpr std::size_t MaxPolylinePoints = 32;
 
 /// The points of one line series as drawing reads them; views, never copies.
 struct SeriesData {
-    XView X;                                // data units, sorted ascending
-    YView Y;                                // data units, one per x
-    ColorView Colors;                       // 0x00BBGGRR per point, or empty for SeriesColor
-    std::uint32_t SeriesColor = 0;          // 0x00BBGGRR, for every point when Colors is empty
-    const MinMaxPyramid* Pyramid = nullptr; // built over Y (and Colors), or null
+    XView X;                                 // data units, sorted ascending
+    YView Y;                                 // data units, one per x
+    ColorView Colors;                        // 0x00BBGGRR per point, or empty for SeriesColor
+    std::uint32_t SeriesColor = 0;           // 0x00BBGGRR, for every point when Colors is empty
+    const SummaryPyramid* Pyramid = nullptr; // built over Y (and Colors), or null
 };
 
 /// One stroke of the line: consecutive pixel positions joined in one colour.

@@ -1,7 +1,7 @@
 #include "platform/charts/density/MarkerCover.h"
 
 #include "platform/charts/density/Gallop.h"
-#include "platform/charts/density/StepPyramid.h"
+#include "platform/charts/density/SummaryPyramid.h"
 #include "platform/charts/math/ChartTransform.h"
 
 #include <algorithm>
@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <span>
 #include <tuple>
 #include <utility>
 
@@ -30,18 +31,6 @@ std::size_t ColumnEnd(const SeriesData& data, const ChartTransform& view, std::s
     return GallopForward(from, to, inColumn);
 }
 
-// Sets the rows [from, from + count) of `bits` (bit i of word i / 64).
-void SetRows(std::uint64_t* bits, std::size_t from, std::size_t count) {
-    for (std::size_t row = from; row < from + count;) {
-        const std::size_t end = std::min(from + count, (row / 64 + 1) * 64);
-        const std::size_t width = end - row;
-        const std::uint64_t mask =
-            (width == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << width) - 1) << (row % 64);
-        bits[row / 64] |= mask;
-        row = end;
-    }
-}
-
 bool AllRows(const std::uint64_t* bits, std::size_t from, std::size_t count) {
     for (std::size_t row = from; row < from + count;) {
         const std::size_t end = std::min(from + count, (row / 64 + 1) * 64);
@@ -56,6 +45,36 @@ bool AllRows(const std::uint64_t* bits, std::size_t from, std::size_t count) {
     return true;
 }
 
+// Where the rows of a column's points land among its row bytes: each row of
+// the clip box at its offset from the box's top plus Pad, every row outside
+// the box at Trash, so that a point there marks nothing.
+struct RowMapping {
+    static constexpr std::uint32_t Pad = 2;
+    double Above = 0;       // pixel row just above the clip box
+    double Below = 0;       // pixel row just below it
+    std::int32_t First = 0; // pixel row of the box's top
+    std::uint32_t Rows = 0;
+    std::uint32_t Trash = 0;
+};
+
+// The row bytes of `count` values, in a loop of arithmetic alone that the
+// compiler turns into vector code. The row is the floor of the pixel
+// position, as RowOf finds it, brought into [Above, Below] first: floor is
+// monotone, so clamping before and after agree.
+template <class T>
+void RowBytes(const T* y, std::size_t count, const ChartTransform& view, const RowMapping& map,
+              std::uint32_t* out) {
+    for (std::size_t k = 0; k < count; ++k) {
+        double pixel = view.YToPixel(static_cast<double>(y[k]));
+        pixel = pixel < map.Above ? map.Above : pixel;
+        pixel = pixel > map.Below ? map.Below : pixel;
+        const auto toward = static_cast<std::int32_t>(pixel);
+        const std::int32_t row = toward - (pixel < static_cast<double>(toward) ? 1 : 0);
+        const auto offset = static_cast<std::uint32_t>(row - map.First);
+        out[k] = offset < map.Rows ? offset + RowMapping::Pad : map.Trash;
+    }
+}
+
 // The markers of one pixel column: which rows lie within one row of a point
 // (the rows its markers' outlines reach), and which rows keep their centre
 // against the later points of the same column. Points are met from the
@@ -64,27 +83,68 @@ bool AllRows(const std::uint64_t* bits, std::size_t from, std::size_t count) {
 // point whose row and both neighbours are marked changes nothing, so a
 // stretch is left alone as soon as its rows are reached, which in dense
 // noise comes about three times sooner than every row holding a point.
+// Rows are kept as one byte each: meeting a point reads three and writes
+// three, with no branch and no write that waits on a read, so the points of
+// a scan are met at the pace of the loads and stores.
 class ColumnCover {
 public:
-    ColumnCover(const SeriesData& data, const StepPyramid* steps, const ChartTransform& view,
+    ColumnCover(const SeriesData& data, const SummaryPyramid* pyramid, const ChartTransform& view,
                 double rowMin, double rowMax)
-        : data_(data), steps_(steps), view_(view), rowMin_(rowMin), rowMax_(rowMax),
-          rows_(static_cast<std::size_t>(rowMax - rowMin) + 1), near_(rows_ / 64 + 1) {
+        : data_(data), pyramid_(pyramid), view_(view), rowMin_(rowMin), rowMax_(rowMax),
+          rows_(static_cast<std::size_t>(rowMax - rowMin) + 1), words_(rows_ / 64 + 1),
+          near_(RowMapping::Pad + words_ * 64 + 8), kept_(rows_ + 1), nearBits_(words_) {
         const double height = view.YRange().Max - view.YRange().Min;
         rowsPerUnit_ = height > 0 ? view.PlotRect().height() / height : 0;
+        map_.Above = rowMin - 1;
+        map_.Below = rowMax + 1;
+        map_.First = static_cast<std::int32_t>(rowMin);
+        map_.Rows = static_cast<std::uint32_t>(rows_);
+        map_.Trash = map_.Rows + RowMapping::Pad + 3;
     }
 
     /// Takes in the points [first, last), all of one column; returns whether
     /// they move at most a row from point to point, or lie wholly outside the
     /// clip box's rows (a steady column).
     bool Collect(std::size_t first, std::size_t last) {
-        std::fill(near_.begin(), near_.end(), 0U);
-        kept_.clear();
-        constexpr std::size_t Block = StepPyramid::BlockSize;
+        Reset();
+        const bool steady = CollectRows(first, last);
+        PackNear();
+        return steady;
+    }
+
+    /// Whether a point of the column lies in one of the rows [row - 1, row + 1]
+    /// (rows counted from the top of the clip box).
+    bool AnyNear(std::size_t row) const { return row < rows_ && near_[row + RowMapping::Pad] != 0; }
+
+    /// The rows whose centre no later point of the column covers.
+    std::span<const std::uint32_t> Kept() const { return {kept_.data(), keptCount_}; }
+
+    /// One bit per row of the clip box, set for the rows within one row of a
+    /// point: the rows the column's markers cover in it and either side.
+    const std::vector<std::uint64_t>& NearRows() const { return nearBits_; }
+
+private:
+    static constexpr std::int64_t Unbounded = std::numeric_limits<std::int64_t>::max();
+
+    double RowOf(double y) const { return std::floor(ClampPixel(view_.YToPixel(y))); }
+
+    // Every row unmarked; the bytes beside the box's rows and those about
+    // Trash count as marked, so that meeting a point counts only rows of
+    // the box it newly reaches.
+    void Reset() {
+        std::fill(near_.begin(), near_.end(), std::uint8_t{0});
+        near_[RowMapping::Pad - 1] = 1;
+        near_[rows_ + RowMapping::Pad] = 1;
+        std::fill_n(near_.begin() + map_.Trash - 1, 3, std::uint8_t{1});
+        keptCount_ = 0;
+    }
+
+    bool CollectRows(std::size_t first, std::size_t last) {
+        constexpr std::size_t Block = SummaryPyramid::BlockSize;
         const std::size_t firstBlock = (first + Block - 1) / Block;
         const std::size_t lastBlock = last / Block;
-        if (steps_ == nullptr || firstBlock >= lastBlock) {
-            Scan(first, last);
+        if (pyramid_ == nullptr || firstBlock >= lastBlock) {
+            Scan(first, last, Unbounded);
             return Steady(Summary(first, last));
         }
         // The whole blocks between the ragged ends are covered by a few
@@ -111,20 +171,20 @@ public:
         // make a steady column look unsteady.
         // The ragged ends by the pyramid's own scan: each step it counts,
         // into the point after `first` onwards, lies inside the column.
-        StepPyramid::Node whole{data_.Y[first], data_.Y[first], 0};
+        SummaryPyramid::Node whole(data_.Y[first], data_.Y[first], 0);
         if (first < head) {
-            whole = Merge(whole, steps_->Scan(first + 1, head + 1));
+            whole = Merged(whole, pyramid_->Scan(first + 1, head + 1));
         }
         for (const auto& [level, index] : nodes) {
-            whole = Merge(whole, steps_->At(level, index));
+            whole = Merged(whole, pyramid_->At(level, index));
         }
         if (tail < last) {
-            whole = Merge(whole, steps_->Scan(tail, last));
+            whole = Merged(whole, pyramid_->Scan(tail, last));
         }
         if (Steady(whole)) {
             Meet(RowOf(data_.Y[last - 1]));
-            const double top = std::max(RowOf(whole.Max), rowMin_);
-            const double bottom = std::min(RowOf(whole.Min), rowMax_);
+            const double top = std::max(RowOf(whole.Max()), rowMin_);
+            const double bottom = std::min(RowOf(whole.Min()), rowMax_);
             if (top <= bottom) {
                 MarkNear(static_cast<std::size_t>(top - rowMin_),
                          static_cast<std::size_t>(bottom - rowMin_));
@@ -132,64 +192,57 @@ public:
             return true;
         }
         // Later points first: the ragged end, the nodes, the ragged start.
-        Scan(tail, last);
+        Scan(tail, last, Unbounded);
         for (const auto& [level, index] : nodes) {
             VisitNode(level, index);
         }
-        Scan(first, head);
+        Scan(first, head, Unbounded);
         return false;
     }
 
-    /// Whether a point of the column lies in one of the rows [row - 1, row + 1]
-    /// (rows counted from the top of the clip box).
-    bool AnyNear(std::size_t row) const {
-        return row < rows_ && (near_[row / 64] >> (row % 64) & 1U) != 0;
+    // The rows [from, to] within one row of the rows [top, bottom], inside the box.
+    std::pair<std::size_t, std::size_t> Around(std::size_t top, std::size_t bottom) const {
+        return {top > 0 ? top - 1 : 0, std::min(bottom + 1, rows_ - 1)};
     }
-
-    /// The rows whose centre no later point of the column covers.
-    const std::vector<std::size_t>& Kept() const { return kept_; }
-
-    /// One bit per row of the clip box, set for the rows within one row of a
-    /// point: the rows the column's markers cover in it and either side.
-    const std::vector<std::uint64_t>& NearRows() const { return near_; }
-
-private:
-    double RowOf(double y) const { return std::floor(ClampPixel(view_.YToPixel(y))); }
 
     // Marks the rows within one row of the points lying in rows [top, bottom].
     void MarkNear(std::size_t top, std::size_t bottom) {
-        const std::size_t from = top > 0 ? top - 1 : 0;
-        const std::size_t to = std::min(bottom + 1, rows_ - 1);
-        SetRows(near_.data(), from, to - from + 1);
+        const auto [from, to] = Around(top, bottom);
+        std::fill_n(near_.begin() + static_cast<std::ptrdiff_t>(from + RowMapping::Pad),
+                    to - from + 1, std::uint8_t{1});
     }
 
-    // Whether every row within one row of rows [top, bottom] is marked.
-    bool AllNear(std::size_t top, std::size_t bottom) const {
-        const std::size_t from = top > 0 ? top - 1 : 0;
-        const std::size_t to = std::min(bottom + 1, rows_ - 1);
-        return AllRows(near_.data(), from, to - from + 1);
-    }
-
-    static StepPyramid::Node Merge(const StepPyramid::Node& a, const StepPyramid::Node& b) {
-        return {std::min(a.Min, b.Min), std::max(a.Max, b.Max), std::max(a.Step, b.Step)};
+    // How many rows within one row of rows [top, bottom] are not yet marked.
+    std::int64_t Unmarked(std::size_t top, std::size_t bottom) const {
+        const auto [from, to] = Around(top, bottom);
+        std::uint32_t unmarked = 0;
+        for (std::size_t at = from + RowMapping::Pad; at <= to + RowMapping::Pad; ++at) {
+            unmarked += near_[at] == 0 ? 1U : 0U;
+        }
+        return unmarked;
     }
 
     // Extremes of the points [first, last) and the largest step between
     // two of them, scanned.
-    StepPyramid::Node Summary(std::size_t first, std::size_t last) const {
-        StepPyramid::Node node{data_.Y[first], data_.Y[first], 0};
+    SummaryPyramid::Node Summary(std::size_t first, std::size_t last) const {
+        double lo = data_.Y[first];
+        double hi = lo;
+        double step = 0;
         for (std::size_t i = first + 1; i < last; ++i) {
-            node = Merge(node, {data_.Y[i], data_.Y[i], std::abs(data_.Y[i] - data_.Y[i - 1])});
+            const double value = data_.Y[i];
+            lo = std::min(lo, value);
+            hi = std::max(hi, value);
+            step = std::max(step, std::abs(value - data_.Y[i - 1]));
         }
-        return node;
+        return {lo, hi, step};
     }
 
     // Whether points so summed up leave their markers hiding every segment
     // among them: moving at most a row from point to point, or lying wholly
     // above or below the clip box.
-    bool Steady(const StepPyramid::Node& whole) const {
-        return whole.Step * rowsPerUnit_ < ContinuousRowStep || RowOf(whole.Max) > rowMax_ ||
-               RowOf(whole.Min) < rowMin_;
+    bool Steady(const SummaryPyramid::Node& whole) const {
+        return whole.Step() * rowsPerUnit_ < ContinuousRowStep || RowOf(whole.Max()) > rowMax_ ||
+               RowOf(whole.Min()) < rowMin_;
     }
 
     // The last point of its row, met going backwards: its centre stays unless
@@ -198,57 +251,58 @@ private:
         if (pixelRow < rowMin_ || pixelRow > rowMax_) {
             return;
         }
-        MeetRow(static_cast<std::size_t>(pixelRow - rowMin_));
+        MeetAt(static_cast<std::uint32_t>(pixelRow - rowMin_) + RowMapping::Pad);
     }
 
-    // Meet for a row of the clip box: a point touches at most two words, so
-    // this stays free of loops, as the scans of dense columns need.
-    void MeetRow(std::size_t row) {
-        if ((near_[row / 64] >> (row % 64) & 1U) == 0) {
-            kept_.push_back(row);
-        }
-        const std::size_t from = row > 0 ? row - 1 : 0;
-        const std::size_t spread = std::min(row + 1, rows_ - 1) - from; // 1 or 2
-        const std::size_t bit = from % 64;
-        const std::uint64_t mask = (std::uint64_t{2} << spread) - 1;
-        near_[from / 64] |= mask << bit;
-        if (bit + spread >= 64) {
-            near_[from / 64 + 1] |= mask >> (64 - bit);
-        }
+    // Meet for the row byte `at`; returns how many rows of the box it newly
+    // marks.
+    std::uint32_t MeetAt(std::uint32_t at) {
+        const std::uint32_t above = near_[at - 1];
+        const std::uint32_t own = near_[at];
+        const std::uint32_t below = near_[at + 1];
+        kept_[keptCount_] = at - RowMapping::Pad;
+        keptCount_ += own ^ 1U;
+        near_[at - 1] = 1;
+        near_[at] = 1;
+        near_[at + 1] = 1;
+        return 3 - above - own - below;
     }
 
-    // Meets the points [first, last), last first. Once every row within one
-    // row of [lo, hi] is marked, the points left, all lying in those rows,
-    // can change nothing, and the scan stops.
-    void Scan(std::size_t first, std::size_t last, std::size_t lo = 0,
-              std::size_t hi = std::numeric_limits<std::size_t>::max()) {
+    // Meets the points [first, last), last first. Once `unmarked` rows, all
+    // that the points could newly mark, are marked, the points left can
+    // change nothing, and the scan stops.
+    void Scan(std::size_t first, std::size_t last, std::int64_t unmarked) {
+        data_.Y.Visit([&](auto y) { ScanValues(y.data(), first, last, unmarked); });
+    }
+
+    template <class T>
+    void ScanValues(const T* y, std::size_t first, std::size_t last, std::int64_t unmarked) {
         // Rows are worked out a chunk at a time, apart from the marking, so
-        // that the arithmetic runs without waiting on the bits.
-        constexpr std::size_t Chunk = 16;
-        std::array<double, Chunk> rows{};
-        data_.Y.Visit([&](auto y) {
-            for (std::size_t end = last; end > first;) {
-                const std::size_t begin = end - std::min(Chunk, end - first);
-                const std::size_t count = end - begin;
-                for (std::size_t k = 0; k < count; ++k) {
-                    rows[k] = RowOf(static_cast<double>(y[end - 1 - k]));
-                }
-                for (std::size_t k = 0; k < count; ++k) {
-                    Meet(rows[k]);
-                }
-                end = begin;
-                if (hi != std::numeric_limits<std::size_t>::max() && end > first &&
-                    AllNear(lo, hi)) {
+        // that the arithmetic runs in vector code, and the chunk met next is
+        // fetched from memory meanwhile.
+        constexpr std::size_t Chunk = 64;
+        std::array<std::uint32_t, Chunk> at{};
+        for (std::size_t end = last; end > first;) {
+            const std::size_t begin = end - std::min(Chunk, end - first);
+            const std::size_t ahead = begin - std::min(Chunk, begin - first);
+            for (std::size_t i = ahead; i < begin; i += 64 / sizeof(T)) {
+                __builtin_prefetch(y + i);
+            }
+            RowBytes(y + begin, end - begin, view_, map_, at.data());
+            for (std::size_t k = end - begin; k-- > 0;) {
+                unmarked -= MeetAt(at[k]);
+                if (unmarked == 0) {
                     return;
                 }
             }
-        });
+            end = begin;
+        }
     }
 
     void VisitNode(std::size_t level, std::size_t index) {
-        const StepPyramid::Node& node = steps_->At(level, index);
-        const double top = std::max(RowOf(node.Max), rowMin_);
-        const double bottom = std::min(RowOf(node.Min), rowMax_);
+        const SummaryPyramid::Node& node = pyramid_->At(level, index);
+        const double top = std::max(RowOf(node.Max()), rowMin_);
+        const double bottom = std::min(RowOf(node.Min()), rowMax_);
         if (top > bottom) {
             return;
         }
@@ -256,12 +310,13 @@ private:
         const auto hi = static_cast<std::size_t>(bottom - rowMin_);
         // Rows already marked are reached by later points' markers; a node
         // whose points could only mark them again changes nothing.
-        if (AllNear(lo, hi)) {
+        const std::int64_t unmarked = Unmarked(lo, hi);
+        if (unmarked == 0) {
             return;
         }
-        const std::size_t first = index * StepPyramid::Span(level);
-        const std::size_t last = first + StepPyramid::Span(level);
-        if (node.Step * rowsPerUnit_ < ContinuousRowStep) {
+        const std::size_t first = index * SummaryPyramid::Span(level);
+        const std::size_t last = first + SummaryPyramid::Span(level);
+        if (node.Step() * rowsPerUnit_ < ContinuousRowStep) {
             // Moving at most a row per point, the stretch passes every row
             // between its extremes, and the marker after each of its points
             // covers that point's centre: only its last centre may stay.
@@ -270,30 +325,57 @@ private:
             return;
         }
         if (level == 0) {
-            Scan(first, last, lo, hi);
+            Scan(first, last, unmarked);
             return;
         }
         VisitNode(level - 1, 2 * index + 1);
         VisitNode(level - 1, 2 * index);
     }
 
+    // The row bytes as bits, for the picture's columns.
+    void PackNear() {
+        for (std::size_t w = 0; w < words_; ++w) {
+            std::uint64_t bits = 0;
+            for (std::size_t eighth = 0; eighth < 8; ++eighth) {
+                const std::size_t base = RowMapping::Pad + w * 64 + eighth * 8;
+                std::uint64_t bytes = 0;
+                for (std::size_t b = 0; b < 8; ++b) {
+                    bytes |= std::uint64_t{near_[base + b]} << (8 * b);
+                }
+                // Each byte is 0 or 1: the product gathers byte b's bit at
+                // bit 56 + b, with nothing else reaching the top byte.
+                bits |= (bytes * 0x0102040810204080U) >> 56U << (8 * eighth);
+            }
+            const std::size_t rowsHere = rows_ - std::min(rows_, w * 64);
+            if (rowsHere < 64) {
+                bits &= (std::uint64_t{1} << rowsHere) - 1;
+            }
+            nearBits_[w] = bits;
+        }
+    }
+
     const SeriesData& data_;
-    const StepPyramid* steps_;
+    const SummaryPyramid* pyramid_;
     const ChartTransform& view_;
     double rowMin_; // pixel row of the clip box's top
     double rowMax_; // pixel row of the clip box's bottom
     double rowsPerUnit_ = 0;
     std::size_t rows_;
-    std::vector<std::uint64_t> near_; // one bit per row of the clip box
-    std::vector<std::size_t> kept_;   // rows, from the clip box's top
+    std::size_t words_;
+    RowMapping map_;
+    // One byte per row of the clip box, at Pad + row, 1 for the rows within
+    // one row of a point met; room around for a point's neighbours and Trash.
+    std::vector<std::uint8_t> near_;
+    std::vector<std::uint32_t> kept_; // rows, from the clip box's top, and one spare
+    std::size_t keptCount_ = 0;
+    std::vector<std::uint64_t> nearBits_; // near_ as bits, words of 64 rows
     // Scratch: the (level, index) of the nodes covering a column, right to left.
     std::vector<std::pair<std::size_t, std::size_t>> nodes_;
 };
 
 } // namespace
 
-MarkerCover::MarkerCover(const SeriesData& data, const StepPyramid* steps,
-                         const ChartTransform& view) {
+MarkerCover::MarkerCover(const SeriesData& data, const ChartTransform& view) {
     const QRectF box = ClipBox(view);
     // A marker just outside the axis range still reaches into the box.
     const double left = std::min(view.XRange().Min, view.PixelToX(box.left()));
@@ -312,19 +394,18 @@ MarkerCover::MarkerCover(const SeriesData& data, const StepPyramid* steps,
     if (first_ == last_) {
         return;
     }
-    if (steps != nullptr && steps->Size() != data.Y.size()) {
-        steps = nullptr;
-    }
+    const SummaryPyramid* pyramid =
+        data.Pyramid != nullptr && data.Pyramid->Size() == data.Y.size() ? data.Pyramid : nullptr;
 
     // Every point of a column comes after every point of the column to its
     // left, so a centre that the later points of its own column leave alone
     // stays unless the next column has a point beside it.
-    ColumnCover one(data, steps, view, rowMin, rowMax);
-    ColumnCover other(data, steps, view, rowMin, rowMax);
+    ColumnCover one(data, pyramid, view, rowMin, rowMax);
+    ColumnCover other(data, pyramid, view, rowMin, rowMax);
     ColumnCover* current = &one;
     ColumnCover* previous = &other;
     const auto keep = [&](const ColumnCover* next) {
-        for (const std::size_t row : previous->Kept()) {
+        for (const std::uint32_t row : previous->Kept()) {
             if (next == nullptr || !next->AnyNear(row)) {
                 kept_.emplace_back(columns_.back().Pixel, rowMin_ + static_cast<int>(row));
             }
