@@ -72,8 +72,9 @@ std::vector<Paint> Covered(const MarkerCover& cover) {
 struct Shape {
     const char* name;
     std::size_t count;
-    int spread;     // largest step from one point to the next, in y units
-    int spikeEvery; // a spike to an end of the range every so many points, or 0
+    int spread;       // largest step from one point to the next, in y units
+    int spikeEvery;   // a spike to an end of the range every so many points, or 0
+    double shown = 1; // the part of the values' range the view shows, about its middle
 };
 
 std::vector<std::int32_t> Values(const Shape& shape) {
@@ -102,6 +103,10 @@ TEST(MarkerCover, PaintsWhatEveryMarkerPaints) {
         {"walk", 40'000, 3'000'000, 0},
         {"sparse", 25, 400'000'000, 0},
         {"noiseFewPerColumn", 300, 2'000'000'000, 0},
+        // Points above and below the clip box and in its margin rows, which
+        // reach nothing inside it.
+        {"noiseBeyondTheBox", 40'000, 2'000'000'000, 0, 0.4},
+        {"walkBeyondTheBox", 40'000, 3'000'000, 0, 0.3},
     };
     for (const Shape& shape : shapes) {
         const std::vector<std::int32_t> y = Values(shape);
@@ -111,7 +116,10 @@ TEST(MarkerCover, PaintsWhatEveryMarkerPaints) {
             lo = std::min<double>(lo, value);
             hi = std::max<double>(hi, value);
         }
-        const ChartTransform view(Plot, {0, static_cast<double>(shape.count - 1)}, {lo, hi});
+        const double middle = (lo + hi) / 2;
+        const double half = (hi - lo) / 2 * shape.shown;
+        const ChartTransform view(Plot, {0, static_cast<double>(shape.count - 1)},
+                                  {middle - half, middle + half});
         SummaryPyramid pyramid;
         pyramid.Build(YView(y));
         const std::vector<Paint> expected = EveryMarker(y, view);

@@ -9,6 +9,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <span>
 #include <tuple>
@@ -57,21 +58,27 @@ struct RowMapping {
     std::uint32_t Trash = 0;
 };
 
-// The row bytes of `count` values, in a loop of arithmetic alone that the
-// compiler turns into vector code. The row is the floor of the pixel
-// position, as RowOf finds it, brought into [Above, Below] first: floor is
-// monotone, so clamping before and after agree.
+// The row bytes of `count` values, in a loop of arithmetic on doubles alone
+// that the compiler turns into vector code. The row is the floor of the
+// pixel position, as RowOf finds it, brought into [Above, Below] first:
+// floor is monotone, so clamping before or after agrees. Adding and taking
+// away 1.5 * 2^52 rounds a double of magnitude below 2^51 to the nearest
+// whole number, exactly; one less where that lies above is the floor.
 template <class T>
 void RowBytes(const T* y, std::size_t count, const ChartTransform& view, const RowMapping& map,
-              std::uint32_t* out) {
+              std::int32_t* out) {
+    constexpr double Round = 6755399441055744.0; // 1.5 * 2^52
+    const auto rows = static_cast<double>(map.Rows);
+    const auto trash = static_cast<double>(map.Trash);
+    const auto first = static_cast<double>(map.First);
     for (std::size_t k = 0; k < count; ++k) {
         double pixel = view.YToPixel(static_cast<double>(y[k]));
         pixel = pixel < map.Above ? map.Above : pixel;
         pixel = pixel > map.Below ? map.Below : pixel;
-        const auto toward = static_cast<std::int32_t>(pixel);
-        const std::int32_t row = toward - (pixel < static_cast<double>(toward) ? 1 : 0);
-        const auto offset = static_cast<std::uint32_t>(row - map.First);
-        out[k] = offset < map.Rows ? offset + RowMapping::Pad : map.Trash;
+        const double nearest = (pixel + Round) - Round;
+        const double offset = nearest - (nearest > pixel ? 1.0 : 0.0) - first;
+        const bool inside = (offset >= 0) & (offset < rows);
+        out[k] = static_cast<std::int32_t>(inside ? offset + RowMapping::Pad : trash);
     }
 }
 
@@ -132,6 +139,7 @@ private:
     // Trash count as marked, so that meeting a point counts only rows of
     // the box it newly reaches.
     void Reset() {
+        unmarkedRows_ = rows_;
         std::fill(near_.begin(), near_.end(), std::uint8_t{0});
         near_[RowMapping::Pad - 1] = 1;
         near_[rows_ + RowMapping::Pad] = 1;
@@ -181,13 +189,20 @@ private:
         if (tail < last) {
             whole = Merged(whole, pyramid_->Scan(tail, last));
         }
+        // The rows the column's points can reach are those about its
+        // extremes; the count of those unmarked tells when all are.
+        std::size_t top = 0;
+        std::size_t bottom = 0;
+        const bool inBox = NodeRows(whole, top, bottom);
+        unmarkedRows_ = 0;
+        if (inBox) {
+            const auto [from, to] = Around(top, bottom);
+            unmarkedRows_ = to - from + 1;
+        }
         if (Steady(whole)) {
             Meet(RowOf(data_.Y[last - 1]));
-            const double top = std::max(RowOf(whole.Max()), rowMin_);
-            const double bottom = std::min(RowOf(whole.Min()), rowMax_);
-            if (top <= bottom) {
-                MarkNear(static_cast<std::size_t>(top - rowMin_),
-                         static_cast<std::size_t>(bottom - rowMin_));
+            if (inBox) {
+                MarkNear(top, bottom);
             }
             return true;
         }
@@ -207,19 +222,61 @@ private:
 
     // Marks the rows within one row of the points lying in rows [top, bottom].
     void MarkNear(std::size_t top, std::size_t bottom) {
+        unmarkedRows_ -= static_cast<std::size_t>(Unmarked(top, bottom));
         const auto [from, to] = Around(top, bottom);
         std::fill_n(near_.begin() + static_cast<std::ptrdiff_t>(from + RowMapping::Pad),
                     to - from + 1, std::uint8_t{1});
     }
 
+    // Eight row bytes from `at` as one word; which byte lands where does not
+    // matter to sums and to all-ones tests.
+    std::uint64_t EightAt(std::size_t at) const {
+        std::uint64_t eight = 0;
+        std::memcpy(&eight, near_.data() + at, sizeof(eight));
+        return eight;
+    }
+
+    // Whether every row within one row of rows [top, bottom] is marked, eight
+    // rows at a time, stopping at the first that is not.
+    bool AllNear(std::size_t top, std::size_t bottom) const {
+        // Once every row the column can reach is marked, a count answers.
+        if (unmarkedRows_ == 0) {
+            return true;
+        }
+        const auto [from, to] = Around(top, bottom);
+        constexpr std::uint64_t AllOnes = 0x0101010101010101U;
+        std::size_t at = from + RowMapping::Pad;
+        const std::size_t end = to + RowMapping::Pad + 1;
+        for (; at + 8 <= end; at += 8) {
+            if (EightAt(at) != AllOnes) {
+                return false;
+            }
+        }
+        for (; at < end; ++at) {
+            if (near_[at] == 0) {
+                return false;
+            }
+        }
+        return true;
+    }
+
     // How many rows within one row of rows [top, bottom] are not yet marked.
     std::int64_t Unmarked(std::size_t top, std::size_t bottom) const {
         const auto [from, to] = Around(top, bottom);
-        std::uint32_t unmarked = 0;
-        for (std::size_t at = from + RowMapping::Pad; at <= to + RowMapping::Pad; ++at) {
-            unmarked += near_[at] == 0 ? 1U : 0U;
+        if (unmarkedRows_ == 0) {
+            return 0;
         }
-        return unmarked;
+        std::size_t at = from + RowMapping::Pad;
+        const std::size_t end = to + RowMapping::Pad + 1;
+        std::uint64_t marked = 0;
+        for (; at + 8 <= end; at += 8) {
+            // Bytes of 0 or 1: the product sums all eight into the top byte.
+            marked += (EightAt(at) * 0x0101010101010101U) >> 56U;
+        }
+        for (; at < end; ++at) {
+            marked += near_[at];
+        }
+        return static_cast<std::int64_t>(to - from + 1 - marked);
     }
 
     // Extremes of the points [first, last) and the largest step between
@@ -254,18 +311,25 @@ private:
         MeetAt(static_cast<std::uint32_t>(pixelRow - rowMin_) + RowMapping::Pad);
     }
 
-    // Meet for the row byte `at`; returns how many rows of the box it newly
-    // marks.
-    std::uint32_t MeetAt(std::uint32_t at) {
-        const std::uint32_t above = near_[at - 1];
-        const std::uint32_t own = near_[at];
-        const std::uint32_t below = near_[at + 1];
-        kept_[keptCount_] = at - RowMapping::Pad;
-        keptCount_ += own ^ 1U;
-        near_[at - 1] = 1;
-        near_[at] = 1;
-        near_[at + 1] = 1;
-        return 3 - above - own - below;
+    // Meet for the row byte `at` of the row bytes `near`, keeping its row in
+    // `kept` at `count` when it stays; returns how many rows of the box it
+    // newly marks. The arrays come as plain pointers held in registers: a
+    // byte written through a member would make every member be read again.
+    static std::uint32_t MeetAt(std::uint8_t* near, std::uint32_t* kept, std::size_t& count,
+                                std::uint32_t at) {
+        std::uint8_t* const row = near + at;
+        const std::uint32_t own = row[0];
+        const std::uint32_t marked = row[-1] + own + row[1];
+        kept[count] = at - RowMapping::Pad;
+        count += own ^ 1U;
+        row[-1] = 1;
+        row[0] = 1;
+        row[1] = 1;
+        return 3 - marked;
+    }
+
+    void MeetAt(std::uint32_t at) {
+        unmarkedRows_ -= MeetAt(near_.data(), kept_.data(), keptCount_, at);
     }
 
     // Meets the points [first, last), last first. Once `unmarked` rows, all
@@ -280,43 +344,63 @@ private:
         // Rows are worked out a chunk at a time, apart from the marking, so
         // that the arithmetic runs in vector code, and the chunk met next is
         // fetched from memory meanwhile.
-        constexpr std::size_t Chunk = 64;
-        std::array<std::uint32_t, Chunk> at{};
+        std::int32_t* const at = chunk_.data();
+        std::uint8_t* const near = near_.data();
+        std::uint32_t* const kept = kept_.data();
+        std::size_t count = keptCount_;
+        const std::int64_t before = unmarked;
+        const ChartTransform view = view_;
+        const RowMapping map = map_;
         for (std::size_t end = last; end > first;) {
             const std::size_t begin = end - std::min(Chunk, end - first);
             const std::size_t ahead = begin - std::min(Chunk, begin - first);
             for (std::size_t i = ahead; i < begin; i += 64 / sizeof(T)) {
                 __builtin_prefetch(y + i);
             }
-            RowBytes(y + begin, end - begin, view_, map_, at.data());
-            for (std::size_t k = end - begin; k-- > 0;) {
-                unmarked -= MeetAt(at[k]);
-                if (unmarked == 0) {
-                    return;
-                }
+            RowBytes(y + begin, end - begin, view, map, at);
+            for (std::size_t k = end - begin; k > 0 && unmarked != 0;) {
+                --k;
+                unmarked -= MeetAt(near, kept, count, static_cast<std::uint32_t>(at[k]));
             }
-            end = begin;
+            end = unmarked == 0 ? first : begin;
         }
+        keptCount_ = count;
+        unmarkedRows_ -= static_cast<std::size_t>(before - unmarked);
     }
 
-    void VisitNode(std::size_t level, std::size_t index) {
-        const SummaryPyramid::Node& node = pyramid_->At(level, index);
+    // Rows [lo, hi] of the box that the points of a node can lie in; false
+    // when they all lie outside it.
+    bool NodeRows(const SummaryPyramid::Node& node, std::size_t& lo, std::size_t& hi) const {
         const double top = std::max(RowOf(node.Max()), rowMin_);
         const double bottom = std::min(RowOf(node.Min()), rowMax_);
         if (top > bottom) {
-            return;
+            return false;
         }
-        const auto lo = static_cast<std::size_t>(top - rowMin_);
-        const auto hi = static_cast<std::size_t>(bottom - rowMin_);
+        lo = static_cast<std::size_t>(top - rowMin_);
+        hi = static_cast<std::size_t>(bottom - rowMin_);
+        return true;
+    }
+
+    // Whether the points of a node move at most a row from one to the next.
+    bool NodeSteady(const SummaryPyramid::Node& node) const {
+        return node.Step() * rowsPerUnit_ < ContinuousRowStep;
+    }
+
+    // Walks a node down to what it needs: nothing where later points already
+    // reach its rows, the rows between the extremes of a steady node, the
+    // points of any other block.
+    void VisitNode(std::size_t level, std::size_t index) {
+        const SummaryPyramid::Node& node = pyramid_->At(level, index);
+        std::size_t lo = 0;
+        std::size_t hi = 0;
         // Rows already marked are reached by later points' markers; a node
         // whose points could only mark them again changes nothing.
-        const std::int64_t unmarked = Unmarked(lo, hi);
-        if (unmarked == 0) {
+        if (!NodeRows(node, lo, hi) || AllNear(lo, hi)) {
             return;
         }
         const std::size_t first = index * SummaryPyramid::Span(level);
         const std::size_t last = first + SummaryPyramid::Span(level);
-        if (node.Step() * rowsPerUnit_ < ContinuousRowStep) {
+        if (NodeSteady(node)) {
             // Moving at most a row per point, the stretch passes every row
             // between its extremes, and the marker after each of its points
             // covers that point's centre: only its last centre may stay.
@@ -325,9 +409,10 @@ private:
             return;
         }
         if (level == 0) {
-            Scan(first, last, unmarked);
+            Scan(first, last, Unmarked(lo, hi));
             return;
         }
+        // The later half first.
         VisitNode(level - 1, 2 * index + 1);
         VisitNode(level - 1, 2 * index);
     }
@@ -368,7 +453,12 @@ private:
     std::vector<std::uint8_t> near_;
     std::vector<std::uint32_t> kept_; // rows, from the clip box's top, and one spare
     std::size_t keptCount_ = 0;
+    // Unmarked rows among those the column's points can reach: the box, or
+    // once the column's extremes are known, the rows about them.
+    std::size_t unmarkedRows_ = 0;
     std::vector<std::uint64_t> nearBits_; // near_ as bits, words of 64 rows
+    static constexpr std::size_t Chunk = 64;
+    std::array<std::int32_t, Chunk> chunk_{}; // scratch: the row bytes of a chunk of points
     // Scratch: the (level, index) of the nodes covering a column, right to left.
     std::vector<std::pair<std::size_t, std::size_t>> nodes_;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cassert>
 #include <limits>
 #include <span>
@@ -16,11 +17,12 @@ float RoundedUp(double step) {
     if (step > std::numeric_limits<float>::max()) {
         return std::numeric_limits<float>::infinity();
     }
-    auto rounded = static_cast<float>(step);
-    if (static_cast<double>(rounded) < step) {
-        rounded = std::nextafter(rounded, std::numeric_limits<float>::infinity());
-    }
-    return rounded;
+    const auto rounded = static_cast<float>(step);
+    // The next float up from a finite one that is not negative is the next
+    // bit pattern.
+    return static_cast<double>(rounded) < step
+               ? std::bit_cast<float>(std::bit_cast<std::uint32_t>(rounded) + 1U)
+               : rounded;
 }
 
 // Min, max and the largest step of y[first, last), for the type y is stored in.
@@ -68,21 +70,21 @@ Extent ScanValues(std::span<const T> values, std::size_t first, std::size_t last
 // Whole numbers are summed up as integers, exact, in a loop free of
 // branches that the compiler turns into vector code: a load's first paint
 // builds this over every point.
+// |a - b| < 2^32 always fits an unsigned 32-bit distance.
+std::uint32_t Distance(std::int32_t a, std::int32_t b) {
+    return static_cast<std::uint32_t>(std::max(a, b)) - static_cast<std::uint32_t>(std::min(a, b));
+}
+
 template <>
 Extent ScanValues(std::span<const std::int32_t> values, std::size_t first, std::size_t last) {
-    // |a - b| < 2^32 always fits an unsigned 32-bit distance.
-    const auto distance = [](std::int32_t a, std::int32_t b) {
-        return static_cast<std::uint32_t>(std::max(a, b)) -
-               static_cast<std::uint32_t>(std::min(a, b));
-    };
     const std::int32_t* y = values.data();
     std::int32_t lo = y[first];
     std::int32_t hi = y[first];
-    std::uint32_t step = first > 0 ? distance(y[first], y[first - 1]) : 0U;
+    std::uint32_t step = first > 0 ? Distance(y[first], y[first - 1]) : 0U;
     for (std::size_t i = first + 1; i < last; ++i) {
         lo = std::min(lo, y[i]);
         hi = std::max(hi, y[i]);
-        step = std::max(step, distance(y[i], y[i - 1]));
+        step = std::max(step, Distance(y[i], y[i - 1]));
     }
     return {static_cast<double>(lo), static_cast<double>(hi), static_cast<double>(step)};
 }

@@ -57,8 +57,9 @@ public:
             node.min_ = a.min_ < b.min_ ? a.min_ : b.min_;
             node.max_ = a.max_ < b.max_ ? b.max_ : a.max_;
             const bool same = a.SameColor() && b.SameColor() && a.color_ == b.color_;
-            node.step_ = std::copysign(std::fmax(std::fabs(a.step_), std::fabs(b.step_)),
-                                       same ? 1.0F : -1.0F);
+            const float stepA = std::fabs(a.step_);
+            const float stepB = std::fabs(b.step_);
+            node.step_ = std::copysign(stepA < stepB ? stepB : stepA, same ? 1.0F : -1.0F);
             node.color_ = a.color_;
             return node;
         }
