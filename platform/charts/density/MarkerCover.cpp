@@ -107,6 +107,10 @@ public:
         map_.First = static_cast<std::int32_t>(rowMin);
         map_.Rows = static_cast<std::uint32_t>(rows_);
         map_.Trash = map_.Rows + RowMapping::Pad + 3;
+        near_[RowMapping::Pad - 1] = 1;
+        near_[rows_ + RowMapping::Pad] = 1;
+        std::fill_n(near_.begin() + map_.Trash - 1, 3, std::uint8_t{1});
+        touchedTo_ = rows_ - 1;
     }
 
     /// Takes in the points [first, last), all of one column; returns whether
@@ -139,11 +143,14 @@ private:
     // Trash count as marked, so that meeting a point counts only rows of
     // the box it newly reaches.
     void Reset() {
+        if (touchedFrom_ <= touchedTo_) {
+            std::fill(near_.begin() + static_cast<std::ptrdiff_t>(touchedFrom_ + RowMapping::Pad),
+                      near_.begin() + static_cast<std::ptrdiff_t>(touchedTo_ + RowMapping::Pad + 1),
+                      std::uint8_t{0});
+        }
+        touchedFrom_ = 0;
+        touchedTo_ = rows_ - 1;
         unmarkedRows_ = rows_;
-        std::fill(near_.begin(), near_.end(), std::uint8_t{0});
-        near_[RowMapping::Pad - 1] = 1;
-        near_[rows_ + RowMapping::Pad] = 1;
-        std::fill_n(near_.begin() + map_.Trash - 1, 3, std::uint8_t{1});
         keptCount_ = 0;
     }
 
@@ -195,9 +202,11 @@ private:
         std::size_t bottom = 0;
         const bool inBox = NodeRows(whole, top, bottom);
         unmarkedRows_ = 0;
+        touchedFrom_ = 1;
+        touchedTo_ = 0;
         if (inBox) {
-            const auto [from, to] = Around(top, bottom);
-            unmarkedRows_ = to - from + 1;
+            std::tie(touchedFrom_, touchedTo_) = Around(top, bottom);
+            unmarkedRows_ = touchedTo_ - touchedFrom_ + 1;
         }
         if (Steady(whole)) {
             Meet(RowOf(data_.Y[last - 1]));
@@ -419,13 +428,21 @@ private:
 
     // The row bytes as bits, for the picture's columns.
     void PackNear() {
-        for (std::size_t w = 0; w < words_; ++w) {
+        std::fill(nearBits_.begin(), nearBits_.end(), std::uint64_t{0});
+        if (touchedFrom_ > touchedTo_) {
+            return;
+        }
+        for (std::size_t w = touchedFrom_ / 64; w <= touchedTo_ / 64; ++w) {
             std::uint64_t bits = 0;
             for (std::size_t eighth = 0; eighth < 8; ++eighth) {
                 const std::size_t base = RowMapping::Pad + w * 64 + eighth * 8;
                 std::uint64_t bytes = 0;
-                for (std::size_t b = 0; b < 8; ++b) {
-                    bytes |= std::uint64_t{near_[base + b]} << (8 * b);
+                if constexpr (std::endian::native == std::endian::little) {
+                    std::memcpy(&bytes, near_.data() + base, sizeof(bytes));
+                } else {
+                    for (std::size_t b = 0; b < 8; ++b) {
+                        bytes |= std::uint64_t{near_[base + b]} << (8 * b);
+                    }
                 }
                 // Each byte is 0 or 1: the product gathers byte b's bit at
                 // bit 56 + b, with nothing else reaching the top byte.
@@ -456,6 +473,9 @@ private:
     // Unmarked rows among those the column's points can reach: the box, or
     // once the column's extremes are known, the rows about them.
     std::size_t unmarkedRows_ = 0;
+    // The rows a column's points may have marked, cleared before the next.
+    std::size_t touchedFrom_ = 0;
+    std::size_t touchedTo_ = 0;
     std::vector<std::uint64_t> nearBits_; // near_ as bits, words of 64 rows
     static constexpr std::size_t Chunk = 64;
     std::array<std::int32_t, Chunk> chunk_{}; // scratch: the row bytes of a chunk of points
