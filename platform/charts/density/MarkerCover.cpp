@@ -65,8 +65,9 @@ struct RowMapping {
 // away 1.5 * 2^52 rounds a double of magnitude below 2^51 to the nearest
 // whole number, exactly; one less where that lies above is the floor.
 template <class T>
-void RowBytes(const T* y, std::size_t count, const ChartTransform& view, const RowMapping& map,
-              std::int32_t* out) {
+[[gnu::always_inline]] inline void RowBytesLoop(const T* y, std::size_t count,
+                                                const ChartTransform& view, const RowMapping& map,
+                                                std::int32_t* out) {
     constexpr double Round = 6755399441055744.0; // 1.5 * 2^52
     const auto rows = static_cast<double>(map.Rows);
     const auto trash = static_cast<double>(map.Trash);
@@ -81,6 +82,36 @@ void RowBytes(const T* y, std::size_t count, const ChartTransform& view, const R
         out[k] = static_cast<std::int32_t>(inside ? offset + RowMapping::Pad : trash);
     }
 }
+
+template <class T>
+void RowBytes(const T* y, std::size_t count, const ChartTransform& view, const RowMapping& map,
+              std::int32_t* out) {
+    RowBytesLoop(y, count, view, map, out);
+}
+
+#if defined(__x86_64__)
+// The same loop in vectors of four doubles, on processors that have them:
+// the same operations on each value, so the same rows to the bit.
+template <class T>
+[[gnu::target("avx2")]] void WideRowBytes(const T* y, std::size_t count, const ChartTransform& view,
+                                          const RowMapping& map, std::int32_t* out) {
+    RowBytesLoop(y, count, view, map, out);
+}
+
+bool WideVectors() {
+    return __builtin_cpu_supports("avx2") != 0;
+}
+#else
+template <class T>
+void WideRowBytes(const T* y, std::size_t count, const ChartTransform& view, const RowMapping& map,
+                  std::int32_t* out) {
+    RowBytesLoop(y, count, view, map, out);
+}
+
+bool WideVectors() {
+    return false;
+}
+#endif
 
 // The markers of one pixel column: which rows lie within one row of a point
 // (the rows its markers' outlines reach), and which rows keep their centre
@@ -135,8 +166,6 @@ public:
     const std::vector<std::uint64_t>& NearRows() const { return nearBits_; }
 
 private:
-    static constexpr std::int64_t Unbounded = std::numeric_limits<std::int64_t>::max();
-
     double RowOf(double y) const { return std::floor(ClampPixel(view_.YToPixel(y))); }
 
     // Every row unmarked; the bytes beside the box's rows and those about
@@ -159,7 +188,7 @@ private:
         const std::size_t firstBlock = (first + Block - 1) / Block;
         const std::size_t lastBlock = last / Block;
         if (pyramid_ == nullptr || firstBlock >= lastBlock) {
-            Scan(first, last, Unbounded);
+            Scan(first, last);
             return Steady(Summary(first, last));
         }
         // The whole blocks between the ragged ends are covered by a few
@@ -216,11 +245,11 @@ private:
             return true;
         }
         // Later points first: the ragged end, the nodes, the ragged start.
-        Scan(tail, last, Unbounded);
+        Scan(tail, last);
         for (const auto& [level, index] : nodes) {
             VisitNode(level, index);
         }
-        Scan(first, head, Unbounded);
+        Scan(first, head);
         return false;
     }
 
@@ -341,15 +370,14 @@ private:
         unmarkedRows_ -= MeetAt(near_.data(), kept_.data(), keptCount_, at);
     }
 
-    // Meets the points [first, last), last first. Once `unmarked` rows, all
-    // that the points could newly mark, are marked, the points left can
-    // change nothing, and the scan stops.
-    void Scan(std::size_t first, std::size_t last, std::int64_t unmarked) {
-        data_.Y.Visit([&](auto y) { ScanValues(y.data(), first, last, unmarked); });
+    // Meets the points [first, last), last first. Once every row the
+    // column's points can reach is marked, the points left can change
+    // nothing, and the scan stops.
+    void Scan(std::size_t first, std::size_t last) {
+        data_.Y.Visit([&](auto y) { ScanValues(y.data(), first, last); });
     }
 
-    template <class T>
-    void ScanValues(const T* y, std::size_t first, std::size_t last, std::int64_t unmarked) {
+    template <class T> void ScanValues(const T* y, std::size_t first, std::size_t last) {
         // Rows are worked out a chunk at a time, apart from the marking, so
         // that the arithmetic runs in vector code, and the chunk met next is
         // fetched from memory meanwhile.
@@ -357,24 +385,34 @@ private:
         std::uint8_t* const near = near_.data();
         std::uint32_t* const kept = kept_.data();
         std::size_t count = keptCount_;
-        const std::int64_t before = unmarked;
+        std::size_t unmarked = unmarkedRows_;
         const ChartTransform view = view_;
         const RowMapping map = map_;
-        for (std::size_t end = last; end > first;) {
+        for (std::size_t end = last; end > first && unmarked != 0;) {
             const std::size_t begin = end - std::min(Chunk, end - first);
             const std::size_t ahead = begin - std::min(Chunk, begin - first);
             for (std::size_t i = ahead; i < begin; i += 64 / sizeof(T)) {
                 __builtin_prefetch(y + i);
             }
-            RowBytes(y + begin, end - begin, view, map, at);
+            if (wide_) {
+                WideRowBytes(y + begin, end - begin, view, map, at);
+            } else {
+                RowBytes(y + begin, end - begin, view, map, at);
+            }
             for (std::size_t k = end - begin; k > 0 && unmarked != 0;) {
                 --k;
-                unmarked -= MeetAt(near, kept, count, static_cast<std::uint32_t>(at[k]));
+                const std::uint8_t* const row = near + at[k];
+                // A point whose row and both neighbours are marked changes
+                // nothing: where later points already reach most rows, as
+                // in the blocks of isolated spikes, that is most points.
+                if ((row[-1] & row[0] & row[1]) == 0) {
+                    unmarked -= MeetAt(near, kept, count, static_cast<std::uint32_t>(at[k]));
+                }
             }
-            end = unmarked == 0 ? first : begin;
+            end = begin;
         }
         keptCount_ = count;
-        unmarkedRows_ -= static_cast<std::size_t>(before - unmarked);
+        unmarkedRows_ = unmarked;
     }
 
     // Rows [lo, hi] of the box that the points of a node can lie in; false
@@ -418,7 +456,7 @@ private:
             return;
         }
         if (level == 0) {
-            Scan(first, last, Unmarked(lo, hi));
+            Scan(first, last);
             return;
         }
         // The later half first.
@@ -465,6 +503,7 @@ private:
     std::size_t rows_;
     std::size_t words_;
     RowMapping map_;
+    bool wide_ = WideVectors();
     // One byte per row of the clip box, at Pad + row, 1 for the rows within
     // one row of a point met; room around for a point's neighbours and Trash.
     std::vector<std::uint8_t> near_;
