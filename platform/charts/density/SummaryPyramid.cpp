@@ -67,17 +67,16 @@ Extent ScanValues(std::span<const T> values, std::size_t first, std::size_t last
     return lanes[0];
 }
 
-// Whole numbers are summed up as integers, exact, in a loop free of
-// branches that the compiler turns into vector code: a load's first paint
-// builds this over every point.
 // |a - b| < 2^32 always fits an unsigned 32-bit distance.
 std::uint32_t Distance(std::int32_t a, std::int32_t b) {
     return static_cast<std::uint32_t>(std::max(a, b)) - static_cast<std::uint32_t>(std::min(a, b));
 }
 
-template <>
-Extent ScanValues(std::span<const std::int32_t> values, std::size_t first, std::size_t last) {
-    const std::int32_t* y = values.data();
+// Whole numbers are summed up as integers, exact, in a loop free of
+// branches that the compiler turns into vector code: a load's first paint
+// builds this over every point.
+[[gnu::always_inline]] inline Extent WholeExtent(const std::int32_t* y, std::size_t first,
+                                                 std::size_t last) {
     std::int32_t lo = y[first];
     std::int32_t hi = y[first];
     std::uint32_t step = first > 0 ? Distance(y[first], y[first - 1]) : 0U;
@@ -87,6 +86,34 @@ Extent ScanValues(std::span<const std::int32_t> values, std::size_t first, std::
         step = std::max(step, Distance(y[i], y[i - 1]));
     }
     return {static_cast<double>(lo), static_cast<double>(hi), static_cast<double>(step)};
+}
+
+#if defined(__x86_64__)
+// The same loop in 256-bit vectors, which also have the 32-bit minimum and
+// maximum that the base instruction set lacks, on processors that have them.
+[[gnu::target("avx2")]] Extent WideWholeExtent(const std::int32_t* y, std::size_t first,
+                                               std::size_t last) {
+    return WholeExtent(y, first, last);
+}
+
+bool WideVectors() {
+    static const bool wide = __builtin_cpu_supports("avx2") != 0;
+    return wide;
+}
+#else
+Extent WideWholeExtent(const std::int32_t* y, std::size_t first, std::size_t last) {
+    return WholeExtent(y, first, last);
+}
+
+bool WideVectors() {
+    return false;
+}
+#endif
+
+template <>
+Extent ScanValues(std::span<const std::int32_t> values, std::size_t first, std::size_t last) {
+    return WideVectors() ? WideWholeExtent(values.data(), first, last)
+                         : WholeExtent(values.data(), first, last);
 }
 
 } // namespace
