@@ -121,9 +121,10 @@ bool WideVectors() {
 // point whose row and both neighbours are marked changes nothing, so a
 // stretch is left alone as soon as its rows are reached, which in dense
 // noise comes about three times sooner than every row holding a point.
-// Rows are kept as one byte each: meeting a point reads three and writes
-// three, with no branch and no write that waits on a read, so the points of
-// a scan are met at the pace of the loads and stores.
+// Rows are kept as one byte each: a point whose rows are all marked is
+// passed over after one test, and meeting any other reads three bytes and
+// writes three, with no branch and no write that waits on a read. A count
+// of the rows the column can still mark ends its scans once it reaches 0.
 class ColumnCover {
 public:
     ColumnCover(const SeriesData& data, const SummaryPyramid* pyramid, const ChartTransform& view,
@@ -210,6 +211,20 @@ private:
                 nodes.emplace(nodes.begin() + static_cast<std::ptrdiff_t>(nodes.size() - lefts),
                               level, --hi);
             }
+        }
+        // The walk down the nodes goes from each node to its children, one
+        // wait on memory after the other; the column's nodes lie side by
+        // side on each level, so they are all fetched at once first.
+        for (std::size_t level = 0; (lastBlock - 1) >> level >= firstBlock >> level; ++level) {
+            if (level >= pyramid_->Levels()) {
+                break;
+            }
+            const SummaryPyramid::Node* from = &pyramid_->At(level, firstBlock >> level);
+            const std::size_t count = ((lastBlock - 1) >> level) - (firstBlock >> level) + 1;
+            for (std::size_t i = 0; i < count; i += 64 / sizeof(SummaryPyramid::Node)) {
+                __builtin_prefetch(from + i);
+            }
+            __builtin_prefetch(from + count - 1);
         }
         // A node's step reaches back to the point before it, which can only
         // make a steady column look unsteady.
@@ -458,6 +473,21 @@ private:
         if (level == 0) {
             Scan(first, last);
             return;
+        }
+        if (level == 2) {
+            // The blocks below that will be scanned, fetched before the
+            // first of them is.
+            for (std::size_t block = 4 * index; block < 4 * index + 4; ++block) {
+                if (!NodeSteady(pyramid_->At(0, block))) {
+                    data_.Y.Visit([block](auto y) {
+                        const std::size_t at = block * SummaryPyramid::BlockSize;
+                        for (std::size_t i = 0; i < SummaryPyramid::BlockSize;
+                             i += 64 / sizeof(y[0])) {
+                            __builtin_prefetch(y.data() + at + i);
+                        }
+                    });
+                }
+            }
         }
         // The later half first.
         VisitNode(level - 1, 2 * index + 1);
