@@ -99,7 +99,7 @@ template <class T>
 }
 
 bool WideVectors() {
-    return __builtin_cpu_supports("avx2") != 0;
+    return static_cast<bool>(__builtin_cpu_supports("avx2"));
 }
 #else
 template <class T>

@@ -97,7 +97,7 @@ std::uint32_t Distance(std::int32_t a, std::int32_t b) {
 }
 
 bool WideVectors() {
-    static const bool wide = __builtin_cpu_supports("avx2") != 0;
+    static const bool wide = static_cast<bool>(__builtin_cpu_supports("avx2"));
     return wide;
 }
 #else
