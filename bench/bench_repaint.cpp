@@ -5,12 +5,17 @@
 // view, zoomed to 1 % of the x range, and in each of the 8 frames of the
 // animated zoom between the two, as the chart's own zoom shows them. The
 // summary prints each view's time and its ratio to the full view of the 1e4
-// walk in the same run.
+// walk in the same run; then, for the full view at 1e7 points, the marker
+// cover alone and a build of the summary pyramid over the loaded points (as
+// the first paint after a load makes it), with the pyramid's bytes per point.
 //
 // Usage: bench_repaint [benchmark options such as --benchmark_filter=...]
 
 #include "bench/RecordingReporter.h"
 #include "bench/ValueFileGenerator.h"
+#include "platform/charts/TLineSeries.h"
+#include "platform/charts/density/MarkerCover.h"
+#include "platform/charts/density/SummaryPyramid.h"
 #include "platform/charts/math/AxisRange.h"
 #include "platform/charts/math/ChartTransform.h"
 #include "platform/forms/TApplication.h"
@@ -199,6 +204,40 @@ void RegisterRepaint(const std::string& view, LoadedChart& chart, const View* sh
         ->UseRealTime();
 }
 
+// The parts of the full view's repaint that follow the number of points: the
+// marker cover of the whole series, and the summary it reads, built anew.
+void RegisterParts(LoadedChart& chart, double& bytesPerPoint) {
+    benchmark::RegisterBenchmark(("Cover/Full/" + chart.label).c_str(),
+                                 [&chart](benchmark::State& state) {
+                                     TChart& widget = *chart.form->Chart1;
+                                     ShowView(widget, nullptr);
+                                     QImage image(widget.size(),
+                                                  QImage::Format_ARGB32_Premultiplied);
+                                     widget.render(&image); // brings the summary up to date
+                                     const SeriesData data = chart.form->Series1->Data();
+                                     const ChartTransform view = widget.Transform();
+                                     for (auto _ : state) {
+                                         const MarkerCover cover(data, view);
+                                         benchmark::DoNotOptimize(cover.KeptCentres().data());
+                                     }
+                                 })
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark(("SummaryBuild/" + chart.label).c_str(),
+                                 [&chart, &bytesPerPoint](benchmark::State& state) {
+                                     const SeriesData data = chart.form->Series1->Data();
+                                     SummaryPyramid pyramid;
+                                     for (auto _ : state) {
+                                         pyramid.Build(data.Y, data.Colors);
+                                         benchmark::DoNotOptimize(pyramid.Levels());
+                                     }
+                                     bytesPerPoint = static_cast<double>(pyramid.MemoryBytes()) /
+                                                     static_cast<double>(data.Y.size());
+                                 })
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+}
+
 void RegisterBenchmarks(LoadedChart& chart) {
     RegisterRepaint("Full", chart, nullptr);
     RegisterRepaint("Zoomed1Percent", chart, &chart.zoomFrames.back());
@@ -208,7 +247,7 @@ void RegisterBenchmarks(LoadedChart& chart) {
 }
 
 void PrintSummary(const LoadedChart& small, const std::vector<LoadedChart>& large,
-                  const RecordingReporter& reporter) {
+                  const std::vector<double>& bytesPerPoint, const RecordingReporter& reporter) {
     const double reference = reporter.Milliseconds(Name("Full", small));
     if (reference <= 0) {
         return;
@@ -237,6 +276,24 @@ void PrintSummary(const LoadedChart& small, const std::vector<LoadedChart>& larg
                 "Zoomed1Percent: 1 %% of the x range; ZoomFrameN: frame N of the chart's "
                 "animated zoom from the whole series to it\n",
                 worst);
+    std::printf("\n%-16s", "full view, 1e7");
+    for (const LoadedChart& chart : large) {
+        std::printf(" %18s", chart.label.c_str());
+    }
+    std::printf("\n%-16s", "cover ms");
+    for (const LoadedChart& chart : large) {
+        std::printf(" %18.3f", reporter.Milliseconds("Cover/Full/" + chart.label));
+    }
+    std::printf("\n%-16s", "summary ms");
+    for (const LoadedChart& chart : large) {
+        std::printf(" %18.3f", reporter.Milliseconds("SummaryBuild/" + chart.label));
+    }
+    std::printf("\n%-16s", "summary B/pt");
+    for (const double bytes : bytesPerPoint) {
+        std::printf(" %18.3f", bytes);
+    }
+    std::printf("\n\ncover: the marker picture of the whole series alone; summary: the "
+                "summary pyramid built over the loaded points, and its bytes per point\n");
 }
 
 } // namespace
@@ -269,10 +326,14 @@ int main(int argc, char** argv) {
     for (LoadedChart& chart : large) {
         RegisterBenchmarks(chart);
     }
+    std::vector<double> bytesPerPoint(large.size(), 0);
+    for (std::size_t i = 0; i < large.size(); ++i) {
+        RegisterParts(large[i], bytesPerPoint[i]);
+    }
 
     RecordingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    PrintSummary(small, large, reporter);
+    PrintSummary(small, large, bytesPerPoint, reporter);
     benchmark::Shutdown();
     return 0;
 }

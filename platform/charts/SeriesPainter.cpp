@@ -201,18 +201,16 @@ void PaintSeries(QPainter& painter, TLineSeries& series, const ChartTransform& v
     if (choice.Nothing()) {
         return;
     }
+    // Brought up to date before anything reads the points: the cover, the
+    // line and the marker positions all walk them through the summaries.
+    if (choice.Summaries) {
+        series.UpdateSummaries();
+    }
     // The markers' cover comes first: where it hides the line, the line is
-    // not even decimated, and while it hides all of it the min/max summary
-    // need not be made.
+    // not even decimated.
     std::optional<MarkerCover> cover;
     if (choice.Markers == MarkerPicture::Cover) {
-        series.UpdateSummaries(false);
-        cover.emplace(series.Data(), series.YSteps(), view);
-    }
-    const bool minMax = choice.Summaries && (choice.Markers == MarkerPicture::EachPixel ||
-                                             (choice.Line && (!cover || cover->AnyUnsteady())));
-    if (minMax) {
-        series.UpdateSummaries(true);
+        cover.emplace(series.Data(), view);
     }
     const SeriesData data = series.Data();
     LineDrawing line;

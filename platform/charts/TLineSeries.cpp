@@ -366,17 +366,17 @@ SeriesData TLineSeries::Data() const {
                       y,
                       colors,
                       seriesColor_.Value,
-                      hasGaps_ ? nullptr : summaries_.MinMax(y),
+                      hasGaps_ ? nullptr : summaries_.Pyramid(y),
                       xAscending_ && !hasGaps_};
 }
 
-void TLineSeries::UpdateSummaries(bool minMax) {
+void TLineSeries::UpdateSummaries() {
     // The summaries cannot take NaN: a series with gaps is drawn point by point.
     if (hasGaps_) {
         return;
     }
     const SeriesData data = Data();
-    summaries_.Update(data.Y, data.Colors, minMax);
+    summaries_.Update(data.Y, data.Colors);
 }
 
 void TLineSeries::UpdatePlainAppends() {
@@ -396,10 +396,6 @@ void TLineSeries::UpdateAppendRoom() {
 
 void TLineSeries::SummariesStale() {
     summaries_.Invalidate();
-}
-
-const StepPyramid* TLineSeries::YSteps() const {
-    return hasGaps_ ? nullptr : summaries_.Steps(Data().Y);
 }
 
 void TLineSeries::Reordered() {

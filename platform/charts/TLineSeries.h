@@ -124,17 +124,12 @@ public:
     }
 
     /// A view of the points for drawing, valid until the next change, with
-    /// the min/max summary when UpdateSummaries made it for these points.
+    /// the summary pyramid when UpdateSummaries made it for these points.
     SeriesData Data() const;
-    /// Brings the summary of the steps between y values, and with `minMax`
-    /// the min/max summary that line decimation reads, up to date; each costs
-    /// a pass over the points after a load, so a painter that needs no
-    /// decimation asks without it. Nothing while the series has gaps.
-    void UpdateSummaries(bool minMax);
-    /// The summary of the steps between neighbouring y values, as the last
-    /// UpdateSummaries left it; null while it is not up to date or the series
-    /// has gaps.
-    const StepPyramid* YSteps() const;
+    /// Brings the summary pyramid that every large painter reads up to date:
+    /// a pass over the points after a load, a look at the new ones after
+    /// appends. Nothing while the series has gaps.
+    void UpdateSummaries();
 
     /// Whether x never falls from one point to the next, so that drawing may
     /// search it.

@@ -24,7 +24,7 @@ struct Points {
     std::vector<double> x;
     std::vector<double> y;
     std::vector<std::uint32_t> colors;
-    MinMaxPyramid pyramid;
+    SummaryPyramid pyramid;
 
     SeriesData Data(bool withPyramid = true) const {
         return {x, y, colors, SeriesGreen, withPyramid ? &pyramid : nullptr};

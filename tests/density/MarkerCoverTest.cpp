@@ -1,6 +1,6 @@
 #include "platform/charts/density/MarkerCover.h"
 
-#include "platform/charts/density/StepPyramid.h"
+#include "platform/charts/density/SummaryPyramid.h"
 #include "platform/charts/math/ChartTransform.h"
 
 #include <QRectF>
@@ -72,8 +72,9 @@ std::vector<Paint> Covered(const MarkerCover& cover) {
 struct Shape {
     const char* name;
     std::size_t count;
-    int spread;     // largest step from one point to the next, in y units
-    int spikeEvery; // a spike to an end of the range every so many points, or 0
+    int spread;       // largest step from one point to the next, in y units
+    int spikeEvery;   // a spike to an end of the range every so many points, or 0
+    double shown = 1; // the part of the values' range the view shows, about its middle
 };
 
 std::vector<std::int32_t> Values(const Shape& shape) {
@@ -102,6 +103,10 @@ TEST(MarkerCover, PaintsWhatEveryMarkerPaints) {
         {"walk", 40'000, 3'000'000, 0},
         {"sparse", 25, 400'000'000, 0},
         {"noiseFewPerColumn", 300, 2'000'000'000, 0},
+        // Points above and below the clip box and in its margin rows, which
+        // reach nothing inside it.
+        {"noiseBeyondTheBox", 40'000, 2'000'000'000, 0, 0.4},
+        {"walkBeyondTheBox", 40'000, 3'000'000, 0, 0.3},
     };
     for (const Shape& shape : shapes) {
         const std::vector<std::int32_t> y = Values(shape);
@@ -111,15 +116,17 @@ TEST(MarkerCover, PaintsWhatEveryMarkerPaints) {
             lo = std::min<double>(lo, value);
             hi = std::max<double>(hi, value);
         }
-        const ChartTransform view(Plot, {0, static_cast<double>(shape.count - 1)}, {lo, hi});
-        const SeriesData data{XView::Implicit(y.size()), YView(y), {}, 0, nullptr};
-        StepPyramid steps;
-        steps.Build(data.Y);
+        const double middle = (lo + hi) / 2;
+        const double half = (hi - lo) / 2 * shape.shown;
+        const ChartTransform view(Plot, {0, static_cast<double>(shape.count - 1)},
+                                  {middle - half, middle + half});
+        SummaryPyramid pyramid;
+        pyramid.Build(YView(y));
         const std::vector<Paint> expected = EveryMarker(y, view);
-        for (const StepPyramid* summary :
-             {static_cast<const StepPyramid*>(&steps), static_cast<const StepPyramid*>(nullptr)}) {
+        for (const SummaryPyramid* summary : {&pyramid, static_cast<SummaryPyramid*>(nullptr)}) {
             SCOPED_TRACE(std::string(shape.name) + (summary != nullptr ? " summaries" : " scan"));
-            const std::vector<Paint> found = Covered(MarkerCover(data, summary, view));
+            const SeriesData data{XView::Implicit(y.size()), YView(y), {}, 0, summary};
+            const std::vector<Paint> found = Covered(MarkerCover(data, view));
             std::size_t differing = 0;
             for (std::size_t i = 0; i < expected.size(); ++i) {
                 differing += found[i] != expected[i] ? 1U : 0U;

@@ -1,8 +1,7 @@
 #include "platform/charts/density/PointViews.h"
 
 #include "platform/charts/density/LineDecimation.h"
-#include "platform/charts/density/MinMaxPyramid.h"
-#include "platform/charts/density/StepPyramid.h"
+#include "platform/charts/density/SummaryPyramid.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -58,14 +57,10 @@ TEST(PointViews, CompactFormsReadAndSummariseLikeThePlainOnes) {
             ASSERT_EQ(implicit[i], forms.x[i]) << i;
         }
 
-        MinMaxPyramid compact;
+        SummaryPyramid compact;
         compact.Build(whole, runs);
-        MinMaxPyramid plain;
+        SummaryPyramid plain;
         plain.Build(forms.wide, forms.perPoint);
-        StepPyramid compactSteps;
-        compactSteps.Build(whole);
-        StepPyramid plainSteps;
-        plainSteps.Build(forms.wide);
         std::mt19937 random(7);
         std::uniform_int_distribution<std::size_t> index(0, n);
         for (int k = 0; k < 2000; ++k) {
@@ -79,11 +74,12 @@ TEST(PointViews, CompactFormsReadAndSummariseLikeThePlainOnes) {
             ASSERT_EQ(a.Max, b.Max);
             ASSERT_EQ(a.SameColor, b.SameColor) << first << ".." << last;
             if (first < last) {
-                const StepPyramid::Node c = compactSteps.Scan(first, last);
-                const StepPyramid::Node d = plainSteps.Scan(first, last);
-                ASSERT_EQ(c.Min, d.Min);
-                ASSERT_EQ(c.Max, d.Max);
-                ASSERT_EQ(c.Step, d.Step) << first << ".." << last;
+                const SummaryPyramid::Node c = compact.Scan(first, last);
+                const SummaryPyramid::Node d = plain.Scan(first, last);
+                ASSERT_EQ(c.Min(), d.Min());
+                ASSERT_EQ(c.Max(), d.Max());
+                ASSERT_EQ(c.Step(), d.Step()) << first << ".." << last;
+                ASSERT_EQ(c.SameColor(), d.SameColor()) << first << ".." << last;
             }
             const double from = static_cast<double>(first) - 0.5;
             const double to = static_cast<double>(last) + 0.25;

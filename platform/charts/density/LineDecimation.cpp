@@ -9,8 +9,8 @@
 
 namespace {
 
-const MinMaxPyramid* UsablePyramid(const SeriesData& data) {
-    const MinMaxPyramid* pyramid = data.Pyramid;
+const SummaryPyramid* UsablePyramid(const SeriesData& data) {
+    const SummaryPyramid* pyramid = data.Pyramid;
     if (pyramid == nullptr || !data.Ordered || pyramid->Size() != data.Y.size() ||
         (!data.Colors.empty() && !pyramid->HasColors())) {
         return nullptr;
@@ -219,7 +219,7 @@ double RowOf(const ChartTransform& view, double y) {
 
 // Min, max and colour sameness of y over [first, last), from the pyramid
 // when there is one.
-RangeSummary Summarize(const SeriesData& data, const MinMaxPyramid* pyramid, std::size_t first,
+RangeSummary Summarize(const SeriesData& data, const SummaryPyramid* pyramid, std::size_t first,
                        std::size_t last) {
     if (pyramid != nullptr) {
         return pyramid->Summarize(first, last);
@@ -267,7 +267,7 @@ std::pair<std::size_t, std::size_t> VisibleIndexRange(const XView& x, double xMi
 LineDrawing DecimateLine(const SeriesData& data, const ChartTransform& view, int width) {
     const QRectF box = ClipBox(view);
     const auto [first, last] = PointsInBox(data, view, box);
-    const MinMaxPyramid* pyramid = UsablePyramid(data);
+    const SummaryPyramid* pyramid = UsablePyramid(data);
     PolylineBuilder builder(box, width);
     const auto pixel = [&](std::size_t i) {
         return data.PixelAt(view, i);
@@ -340,7 +340,7 @@ namespace {
 // The marker pixels of one pixel column, found from its last point backwards.
 class ColumnMarkers {
 public:
-    ColumnMarkers(const SeriesData& data, const MinMaxPyramid* pyramid, const ChartTransform& view,
+    ColumnMarkers(const SeriesData& data, const SummaryPyramid* pyramid, const ChartTransform& view,
                   double rowMin, double rowMax, std::vector<QPointF>& out)
         : data_(data), pyramid_(pyramid), view_(view), rowMin_(rowMin), rowMax_(rowMax),
           occupied_(static_cast<std::size_t>(rowMax - rowMin) / 64 + 1), out_(out) {}
@@ -356,7 +356,7 @@ private:
     // Later points first, so each pixel is met at its last point and the
     // output, reversed, is ordered by last occurrence.
     void Visit(std::size_t first, std::size_t last) {
-        if (pyramid_ == nullptr || last - first <= MinMaxPyramid::BlockSize) {
+        if (pyramid_ == nullptr || last - first <= SummaryPyramid::BlockSize) {
             for (std::size_t i = last; i-- > first;) {
                 Mark(RowOf(view_, data_.Y[i]));
             }
@@ -379,7 +379,7 @@ private:
         // Split on a block boundary where possible, so the halves are
         // summed from whole nodes instead of scanned.
         std::size_t middle = first + (last - first) / 2;
-        const std::size_t aligned = middle / MinMaxPyramid::BlockSize * MinMaxPyramid::BlockSize;
+        const std::size_t aligned = middle / SummaryPyramid::BlockSize * SummaryPyramid::BlockSize;
         if (aligned > first) {
             middle = aligned;
         }
@@ -406,7 +406,7 @@ private:
     }
 
     const SeriesData& data_;
-    const MinMaxPyramid* pyramid_;
+    const SummaryPyramid* pyramid_;
     const ChartTransform& view_;
     double rowMin_;
     double rowMax_;

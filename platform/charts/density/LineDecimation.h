@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/charts/density/MinMaxPyramid.h"
 #include "platform/charts/density/PixelGeometry.h"
 #include "platform/charts/density/PointViews.h"
+#include "platform/charts/density/SummaryPyramid.h"
 #include "platform/charts/math/ChartTransform.h"
 
 #include <QPointF>
@@ -22,11 +22,11 @@ inline constexpr std::size_t MaxPolylinePoints = 32;
 
 /// The points of one line series as drawing reads them; views, never copies.
 struct SeriesData {
-    XView X;                                // data units
-    YView Y;                                // data units, one per x
-    ColorView Colors;                       // 0x00BBGGRR per point, or empty for SeriesColor
-    std::uint32_t SeriesColor = 0;          // 0x00BBGGRR, for every point when Colors is empty
-    const MinMaxPyramid* Pyramid = nullptr; // built over Y (and Colors), or null
+    XView X;                                 // data units
+    YView Y;                                 // data units, one per x
+    ColorView Colors;                        // 0x00BBGGRR per point, or empty for SeriesColor
+    std::uint32_t SeriesColor = 0;           // 0x00BBGGRR, for every point when Colors is empty
+    const SummaryPyramid* Pyramid = nullptr; // built over Y (and Colors), or null
     // x never falls from one point to the next and every x and y is a
     // number, so that the points near the view and those of a pixel column
     // can be found by search; otherwise every point is walked, and one that

@@ -1,7 +1,7 @@
 #include "platform/charts/density/MarkerCover.h"
 
 #include "platform/charts/density/Gallop.h"
-#include "platform/charts/density/StepPyramid.h"
+#include "platform/charts/density/SummaryPyramid.h"
 #include "platform/charts/math/ChartTransform.h"
 
 #include <algorithm>
@@ -9,7 +9,9 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
+#include <span>
 #include <tuple>
 #include <utility>
 
@@ -30,18 +32,6 @@ std::size_t ColumnEnd(const SeriesData& data, const ChartTransform& view, std::s
     return GallopForward(from, to, inColumn);
 }
 
-// Sets the rows [from, from + count) of `bits` (bit i of word i / 64).
-void SetRows(std::uint64_t* bits, std::size_t from, std::size_t count) {
-    for (std::size_t row = from; row < from + count;) {
-        const std::size_t end = std::min(from + count, (row / 64 + 1) * 64);
-        const std::size_t width = end - row;
-        const std::uint64_t mask =
-            (width == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << width) - 1) << (row % 64);
-        bits[row / 64] |= mask;
-        row = end;
-    }
-}
-
 bool AllRows(const std::uint64_t* bits, std::size_t from, std::size_t count) {
     for (std::size_t row = from; row < from + count;) {
         const std::size_t end = std::min(from + count, (row / 64 + 1) * 64);
@@ -56,6 +46,73 @@ bool AllRows(const std::uint64_t* bits, std::size_t from, std::size_t count) {
     return true;
 }
 
+// Where the rows of a column's points land among its row bytes: each row of
+// the clip box at its offset from the box's top plus Pad, every row outside
+// the box at Trash, so that a point there marks nothing.
+struct RowMapping {
+    static constexpr std::uint32_t Pad = 2;
+    double Above = 0;       // pixel row just above the clip box
+    double Below = 0;       // pixel row just below it
+    std::int32_t First = 0; // pixel row of the box's top
+    std::uint32_t Rows = 0;
+    std::uint32_t Trash = 0;
+};
+
+// The row bytes of `count` values, in a loop of arithmetic on doubles alone
+// that the compiler turns into vector code. The row is the floor of the
+// pixel position, as RowOf finds it, brought into [Above, Below] first:
+// floor is monotone, so clamping before or after agrees. Adding and taking
+// away 1.5 * 2^52 rounds a double of magnitude below 2^51 to the nearest
+// whole number, exactly; one less where that lies above is the floor.
+template <class T>
+[[gnu::always_inline]] inline void RowBytesLoop(const T* y, std::size_t count,
+                                                const ChartTransform& view, const RowMapping& map,
+                                                std::int32_t* out) {
+    constexpr double Round = 6755399441055744.0; // 1.5 * 2^52
+    const auto rows = static_cast<double>(map.Rows);
+    const auto trash = static_cast<double>(map.Trash);
+    const auto first = static_cast<double>(map.First);
+    for (std::size_t k = 0; k < count; ++k) {
+        double pixel = view.YToPixel(static_cast<double>(y[k]));
+        pixel = pixel < map.Above ? map.Above : pixel;
+        pixel = pixel > map.Below ? map.Below : pixel;
+        const double nearest = (pixel + Round) - Round;
+        const double offset = nearest - (nearest > pixel ? 1.0 : 0.0) - first;
+        const bool inside = (offset >= 0) & (offset < rows);
+        out[k] = static_cast<std::int32_t>(inside ? offset + RowMapping::Pad : trash);
+    }
+}
+
+template <class T>
+void RowBytes(const T* y, std::size_t count, const ChartTransform& view, const RowMapping& map,
+              std::int32_t* out) {
+    RowBytesLoop(y, count, view, map, out);
+}
+
+#if defined(__x86_64__)
+// The same loop in vectors of four doubles, on processors that have them:
+// the same operations on each value, so the same rows to the bit.
+template <class T>
+[[gnu::target("avx2")]] void WideRowBytes(const T* y, std::size_t count, const ChartTransform& view,
+                                          const RowMapping& map, std::int32_t* out) {
+    RowBytesLoop(y, count, view, map, out);
+}
+
+bool WideVectors() {
+    return static_cast<bool>(__builtin_cpu_supports("avx2"));
+}
+#else
+template <class T>
+void WideRowBytes(const T* y, std::size_t count, const ChartTransform& view, const RowMapping& map,
+                  std::int32_t* out) {
+    RowBytesLoop(y, count, view, map, out);
+}
+
+bool WideVectors() {
+    return false;
+}
+#endif
+
 // The markers of one pixel column: which rows lie within one row of a point
 // (the rows its markers' outlines reach), and which rows keep their centre
 // against the later points of the same column. Points are met from the
@@ -64,26 +121,74 @@ bool AllRows(const std::uint64_t* bits, std::size_t from, std::size_t count) {
 // point whose row and both neighbours are marked changes nothing, so a
 // stretch is left alone as soon as its rows are reached, which in dense
 // noise comes about three times sooner than every row holding a point.
+// Rows are kept as one byte each: a point whose rows are all marked is
+// passed over after one test, and meeting any other reads three bytes and
+// writes three, with no branch and no write that waits on a read. A count
+// of the rows the column can still mark ends its scans once it reaches 0.
 class ColumnCover {
 public:
-    ColumnCover(const SeriesData& data, const StepPyramid* steps, const ChartTransform& view,
+    ColumnCover(const SeriesData& data, const SummaryPyramid* pyramid, const ChartTransform& view,
                 double rowMin, double rowMax)
-        : data_(data), steps_(steps), view_(view), rowMin_(rowMin), rowMax_(rowMax),
-          rows_(static_cast<std::size_t>(rowMax - rowMin) + 1), near_(rows_ / 64 + 1) {
+        : data_(data), pyramid_(pyramid), view_(view), rowMin_(rowMin), rowMax_(rowMax),
+          rows_(static_cast<std::size_t>(rowMax - rowMin) + 1), words_(rows_ / 64 + 1),
+          near_(RowMapping::Pad + words_ * 64 + 8), kept_(rows_ + 1), nearBits_(words_) {
         const double height = view.YRange().Max - view.YRange().Min;
         rowsPerUnit_ = height > 0 ? view.PlotRect().height() / height : 0;
+        map_.Above = rowMin - 1;
+        map_.Below = rowMax + 1;
+        map_.First = static_cast<std::int32_t>(rowMin);
+        map_.Rows = static_cast<std::uint32_t>(rows_);
+        map_.Trash = map_.Rows + RowMapping::Pad + 3;
+        near_[RowMapping::Pad - 1] = 1;
+        near_[rows_ + RowMapping::Pad] = 1;
+        std::fill_n(near_.begin() + map_.Trash - 1, 3, std::uint8_t{1});
+        touchedTo_ = rows_ - 1;
     }
 
     /// Takes in the points [first, last), all of one column; returns whether
     /// they move at most a row from point to point, or lie wholly outside the
     /// clip box's rows (a steady column).
     bool Collect(std::size_t first, std::size_t last) {
-        std::fill(near_.begin(), near_.end(), 0U);
-        kept_.clear();
-        constexpr std::size_t Block = StepPyramid::BlockSize;
+        Reset();
+        const bool steady = CollectRows(first, last);
+        PackNear();
+        return steady;
+    }
+
+    /// Whether a point of the column lies in one of the rows [row - 1, row + 1]
+    /// (rows counted from the top of the clip box).
+    bool AnyNear(std::size_t row) const { return row < rows_ && near_[row + RowMapping::Pad] != 0; }
+
+    /// The rows whose centre no later point of the column covers.
+    std::span<const std::uint32_t> Kept() const { return {kept_.data(), keptCount_}; }
+
+    /// One bit per row of the clip box, set for the rows within one row of a
+    /// point: the rows the column's markers cover in it and either side.
+    const std::vector<std::uint64_t>& NearRows() const { return nearBits_; }
+
+private:
+    double RowOf(double y) const { return std::floor(ClampPixel(view_.YToPixel(y))); }
+
+    // Every row unmarked; the bytes beside the box's rows and those about
+    // Trash count as marked, so that meeting a point counts only rows of
+    // the box it newly reaches.
+    void Reset() {
+        if (touchedFrom_ <= touchedTo_) {
+            std::fill(near_.begin() + static_cast<std::ptrdiff_t>(touchedFrom_ + RowMapping::Pad),
+                      near_.begin() + static_cast<std::ptrdiff_t>(touchedTo_ + RowMapping::Pad + 1),
+                      std::uint8_t{0});
+        }
+        touchedFrom_ = 0;
+        touchedTo_ = rows_ - 1;
+        unmarkedRows_ = rows_;
+        keptCount_ = 0;
+    }
+
+    bool CollectRows(std::size_t first, std::size_t last) {
+        constexpr std::size_t Block = SummaryPyramid::BlockSize;
         const std::size_t firstBlock = (first + Block - 1) / Block;
         const std::size_t lastBlock = last / Block;
-        if (steps_ == nullptr || firstBlock >= lastBlock) {
+        if (pyramid_ == nullptr || firstBlock >= lastBlock) {
             Scan(first, last);
             return Steady(Summary(first, last));
         }
@@ -107,27 +212,50 @@ public:
                               level, --hi);
             }
         }
+        // The walk down the nodes goes from each node to its children, one
+        // wait on memory after the other; the column's nodes lie side by
+        // side on each level, so they are all fetched at once first.
+        for (std::size_t level = 0; (lastBlock - 1) >> level >= firstBlock >> level; ++level) {
+            if (level >= pyramid_->Levels()) {
+                break;
+            }
+            const SummaryPyramid::Node* from = &pyramid_->At(level, firstBlock >> level);
+            const std::size_t count = ((lastBlock - 1) >> level) - (firstBlock >> level) + 1;
+            for (std::size_t i = 0; i < count; i += 64 / sizeof(SummaryPyramid::Node)) {
+                __builtin_prefetch(from + i);
+            }
+            __builtin_prefetch(from + count - 1);
+        }
         // A node's step reaches back to the point before it, which can only
         // make a steady column look unsteady.
         // The ragged ends by the pyramid's own scan: each step it counts,
         // into the point after `first` onwards, lies inside the column.
-        StepPyramid::Node whole{data_.Y[first], data_.Y[first], 0};
+        SummaryPyramid::Node whole(data_.Y[first], data_.Y[first], 0);
         if (first < head) {
-            whole = Merge(whole, steps_->Scan(first + 1, head + 1));
+            whole = Merged(whole, pyramid_->Scan(first + 1, head + 1));
         }
         for (const auto& [level, index] : nodes) {
-            whole = Merge(whole, steps_->At(level, index));
+            whole = Merged(whole, pyramid_->At(level, index));
         }
         if (tail < last) {
-            whole = Merge(whole, steps_->Scan(tail, last));
+            whole = Merged(whole, pyramid_->Scan(tail, last));
+        }
+        // The rows the column's points can reach are those about its
+        // extremes; the count of those unmarked tells when all are.
+        std::size_t top = 0;
+        std::size_t bottom = 0;
+        const bool inBox = NodeRows(whole, top, bottom);
+        unmarkedRows_ = 0;
+        touchedFrom_ = 1;
+        touchedTo_ = 0;
+        if (inBox) {
+            std::tie(touchedFrom_, touchedTo_) = Around(top, bottom);
+            unmarkedRows_ = touchedTo_ - touchedFrom_ + 1;
         }
         if (Steady(whole)) {
             Meet(RowOf(data_.Y[last - 1]));
-            const double top = std::max(RowOf(whole.Max), rowMin_);
-            const double bottom = std::min(RowOf(whole.Min), rowMax_);
-            if (top <= bottom) {
-                MarkNear(static_cast<std::size_t>(top - rowMin_),
-                         static_cast<std::size_t>(bottom - rowMin_));
+            if (inBox) {
+                MarkNear(top, bottom);
             }
             return true;
         }
@@ -140,56 +268,91 @@ public:
         return false;
     }
 
-    /// Whether a point of the column lies in one of the rows [row - 1, row + 1]
-    /// (rows counted from the top of the clip box).
-    bool AnyNear(std::size_t row) const {
-        return row < rows_ && (near_[row / 64] >> (row % 64) & 1U) != 0;
+    // The rows [from, to] within one row of the rows [top, bottom], inside the box.
+    std::pair<std::size_t, std::size_t> Around(std::size_t top, std::size_t bottom) const {
+        return {top > 0 ? top - 1 : 0, std::min(bottom + 1, rows_ - 1)};
     }
-
-    /// The rows whose centre no later point of the column covers.
-    const std::vector<std::size_t>& Kept() const { return kept_; }
-
-    /// One bit per row of the clip box, set for the rows within one row of a
-    /// point: the rows the column's markers cover in it and either side.
-    const std::vector<std::uint64_t>& NearRows() const { return near_; }
-
-private:
-    double RowOf(double y) const { return std::floor(ClampPixel(view_.YToPixel(y))); }
 
     // Marks the rows within one row of the points lying in rows [top, bottom].
     void MarkNear(std::size_t top, std::size_t bottom) {
-        const std::size_t from = top > 0 ? top - 1 : 0;
-        const std::size_t to = std::min(bottom + 1, rows_ - 1);
-        SetRows(near_.data(), from, to - from + 1);
+        unmarkedRows_ -= static_cast<std::size_t>(Unmarked(top, bottom));
+        const auto [from, to] = Around(top, bottom);
+        std::fill_n(near_.begin() + static_cast<std::ptrdiff_t>(from + RowMapping::Pad),
+                    to - from + 1, std::uint8_t{1});
     }
 
-    // Whether every row within one row of rows [top, bottom] is marked.
+    // Eight row bytes from `at` as one word; which byte lands where does not
+    // matter to sums and to all-ones tests.
+    std::uint64_t EightAt(std::size_t at) const {
+        std::uint64_t eight = 0;
+        std::memcpy(&eight, near_.data() + at, sizeof(eight));
+        return eight;
+    }
+
+    // Whether every row within one row of rows [top, bottom] is marked, eight
+    // rows at a time, stopping at the first that is not.
     bool AllNear(std::size_t top, std::size_t bottom) const {
-        const std::size_t from = top > 0 ? top - 1 : 0;
-        const std::size_t to = std::min(bottom + 1, rows_ - 1);
-        return AllRows(near_.data(), from, to - from + 1);
+        // Once every row the column can reach is marked, a count answers.
+        if (unmarkedRows_ == 0) {
+            return true;
+        }
+        const auto [from, to] = Around(top, bottom);
+        constexpr std::uint64_t AllOnes = 0x0101010101010101U;
+        std::size_t at = from + RowMapping::Pad;
+        const std::size_t end = to + RowMapping::Pad + 1;
+        for (; at + 8 <= end; at += 8) {
+            if (EightAt(at) != AllOnes) {
+                return false;
+            }
+        }
+        for (; at < end; ++at) {
+            if (near_[at] == 0) {
+                return false;
+            }
+        }
+        return true;
     }
 
-    static StepPyramid::Node Merge(const StepPyramid::Node& a, const StepPyramid::Node& b) {
-        return {std::min(a.Min, b.Min), std::max(a.Max, b.Max), std::max(a.Step, b.Step)};
+    // How many rows within one row of rows [top, bottom] are not yet marked.
+    std::int64_t Unmarked(std::size_t top, std::size_t bottom) const {
+        const auto [from, to] = Around(top, bottom);
+        if (unmarkedRows_ == 0) {
+            return 0;
+        }
+        std::size_t at = from + RowMapping::Pad;
+        const std::size_t end = to + RowMapping::Pad + 1;
+        std::uint64_t marked = 0;
+        for (; at + 8 <= end; at += 8) {
+            // Bytes of 0 or 1: the product sums all eight into the top byte.
+            marked += (EightAt(at) * 0x0101010101010101U) >> 56U;
+        }
+        for (; at < end; ++at) {
+            marked += near_[at];
+        }
+        return static_cast<std::int64_t>(to - from + 1 - marked);
     }
 
     // Extremes of the points [first, last) and the largest step between
     // two of them, scanned.
-    StepPyramid::Node Summary(std::size_t first, std::size_t last) const {
-        StepPyramid::Node node{data_.Y[first], data_.Y[first], 0};
+    SummaryPyramid::Node Summary(std::size_t first, std::size_t last) const {
+        double lo = data_.Y[first];
+        double hi = lo;
+        double step = 0;
         for (std::size_t i = first + 1; i < last; ++i) {
-            node = Merge(node, {data_.Y[i], data_.Y[i], std::abs(data_.Y[i] - data_.Y[i - 1])});
+            const double value = data_.Y[i];
+            lo = std::min(lo, value);
+            hi = std::max(hi, value);
+            step = std::max(step, std::abs(value - data_.Y[i - 1]));
         }
-        return node;
+        return {lo, hi, step};
     }
 
     // Whether points so summed up leave their markers hiding every segment
     // among them: moving at most a row from point to point, or lying wholly
     // above or below the clip box.
-    bool Steady(const StepPyramid::Node& whole) const {
-        return whole.Step * rowsPerUnit_ < ContinuousRowStep || RowOf(whole.Max) > rowMax_ ||
-               RowOf(whole.Min) < rowMin_;
+    bool Steady(const SummaryPyramid::Node& whole) const {
+        return whole.Step() * rowsPerUnit_ < ContinuousRowStep || RowOf(whole.Max()) > rowMax_ ||
+               RowOf(whole.Min()) < rowMin_;
     }
 
     // The last point of its row, met going backwards: its centre stays unless
@@ -198,70 +361,108 @@ private:
         if (pixelRow < rowMin_ || pixelRow > rowMax_) {
             return;
         }
-        MeetRow(static_cast<std::size_t>(pixelRow - rowMin_));
+        MeetAt(static_cast<std::uint32_t>(pixelRow - rowMin_) + RowMapping::Pad);
     }
 
-    // Meet for a row of the clip box: a point touches at most two words, so
-    // this stays free of loops, as the scans of dense columns need.
-    void MeetRow(std::size_t row) {
-        if ((near_[row / 64] >> (row % 64) & 1U) == 0) {
-            kept_.push_back(row);
-        }
-        const std::size_t from = row > 0 ? row - 1 : 0;
-        const std::size_t spread = std::min(row + 1, rows_ - 1) - from; // 1 or 2
-        const std::size_t bit = from % 64;
-        const std::uint64_t mask = (std::uint64_t{2} << spread) - 1;
-        near_[from / 64] |= mask << bit;
-        if (bit + spread >= 64) {
-            near_[from / 64 + 1] |= mask >> (64 - bit);
-        }
+    // Meet for the row byte `at` of the row bytes `near`, keeping its row in
+    // `kept` at `count` when it stays; returns how many rows of the box it
+    // newly marks. The arrays come as plain pointers held in registers: a
+    // byte written through a member would make every member be read again.
+    static std::uint32_t MeetAt(std::uint8_t* near, std::uint32_t* kept, std::size_t& count,
+                                std::uint32_t at) {
+        std::uint8_t* const row = near + at;
+        const std::uint32_t own = row[0];
+        const std::uint32_t marked = row[-1] + own + row[1];
+        kept[count] = at - RowMapping::Pad;
+        count += own ^ 1U;
+        row[-1] = 1;
+        row[0] = 1;
+        row[1] = 1;
+        return 3 - marked;
     }
 
-    // Meets the points [first, last), last first. Once every row within one
-    // row of [lo, hi] is marked, the points left, all lying in those rows,
-    // can change nothing, and the scan stops.
-    void Scan(std::size_t first, std::size_t last, std::size_t lo = 0,
-              std::size_t hi = std::numeric_limits<std::size_t>::max()) {
+    void MeetAt(std::uint32_t at) {
+        unmarkedRows_ -= MeetAt(near_.data(), kept_.data(), keptCount_, at);
+    }
+
+    // Meets the points [first, last), last first. Once every row the
+    // column's points can reach is marked, the points left can change
+    // nothing, and the scan stops.
+    void Scan(std::size_t first, std::size_t last) {
+        data_.Y.Visit([&](auto y) { ScanValues(y.data(), first, last); });
+    }
+
+    template <class T> void ScanValues(const T* y, std::size_t first, std::size_t last) {
         // Rows are worked out a chunk at a time, apart from the marking, so
-        // that the arithmetic runs without waiting on the bits.
-        constexpr std::size_t Chunk = 16;
-        std::array<double, Chunk> rows{};
-        data_.Y.Visit([&](auto y) {
-            for (std::size_t end = last; end > first;) {
-                const std::size_t begin = end - std::min(Chunk, end - first);
-                const std::size_t count = end - begin;
-                for (std::size_t k = 0; k < count; ++k) {
-                    rows[k] = RowOf(static_cast<double>(y[end - 1 - k]));
-                }
-                for (std::size_t k = 0; k < count; ++k) {
-                    Meet(rows[k]);
-                }
-                end = begin;
-                if (hi != std::numeric_limits<std::size_t>::max() && end > first &&
-                    AllNear(lo, hi)) {
-                    return;
+        // that the arithmetic runs in vector code, and the chunk met next is
+        // fetched from memory meanwhile.
+        std::int32_t* const at = chunk_.data();
+        std::uint8_t* const near = near_.data();
+        std::uint32_t* const kept = kept_.data();
+        std::size_t count = keptCount_;
+        std::size_t unmarked = unmarkedRows_;
+        const ChartTransform view = view_;
+        const RowMapping map = map_;
+        for (std::size_t end = last; end > first && unmarked != 0;) {
+            const std::size_t begin = end - std::min(Chunk, end - first);
+            const std::size_t ahead = begin - std::min(Chunk, begin - first);
+            for (std::size_t i = ahead; i < begin; i += 64 / sizeof(T)) {
+                __builtin_prefetch(y + i);
+            }
+            if (wide_) {
+                WideRowBytes(y + begin, end - begin, view, map, at);
+            } else {
+                RowBytes(y + begin, end - begin, view, map, at);
+            }
+            for (std::size_t k = end - begin; k > 0 && unmarked != 0;) {
+                --k;
+                const std::uint8_t* const row = near + at[k];
+                // A point whose row and both neighbours are marked changes
+                // nothing: where later points already reach most rows, as
+                // in the blocks of isolated spikes, that is most points.
+                if ((row[-1] & row[0] & row[1]) == 0) {
+                    unmarked -= MeetAt(near, kept, count, static_cast<std::uint32_t>(at[k]));
                 }
             }
-        });
+            end = begin;
+        }
+        keptCount_ = count;
+        unmarkedRows_ = unmarked;
     }
 
-    void VisitNode(std::size_t level, std::size_t index) {
-        const StepPyramid::Node& node = steps_->At(level, index);
-        const double top = std::max(RowOf(node.Max), rowMin_);
-        const double bottom = std::min(RowOf(node.Min), rowMax_);
+    // Rows [lo, hi] of the box that the points of a node can lie in; false
+    // when they all lie outside it.
+    bool NodeRows(const SummaryPyramid::Node& node, std::size_t& lo, std::size_t& hi) const {
+        const double top = std::max(RowOf(node.Max()), rowMin_);
+        const double bottom = std::min(RowOf(node.Min()), rowMax_);
         if (top > bottom) {
-            return;
+            return false;
         }
-        const auto lo = static_cast<std::size_t>(top - rowMin_);
-        const auto hi = static_cast<std::size_t>(bottom - rowMin_);
+        lo = static_cast<std::size_t>(top - rowMin_);
+        hi = static_cast<std::size_t>(bottom - rowMin_);
+        return true;
+    }
+
+    // Whether the points of a node move at most a row from one to the next.
+    bool NodeSteady(const SummaryPyramid::Node& node) const {
+        return node.Step() * rowsPerUnit_ < ContinuousRowStep;
+    }
+
+    // Walks a node down to what it needs: nothing where later points already
+    // reach its rows, the rows between the extremes of a steady node, the
+    // points of any other block.
+    void VisitNode(std::size_t level, std::size_t index) {
+        const SummaryPyramid::Node& node = pyramid_->At(level, index);
+        std::size_t lo = 0;
+        std::size_t hi = 0;
         // Rows already marked are reached by later points' markers; a node
         // whose points could only mark them again changes nothing.
-        if (AllNear(lo, hi)) {
+        if (!NodeRows(node, lo, hi) || AllNear(lo, hi)) {
             return;
         }
-        const std::size_t first = index * StepPyramid::Span(level);
-        const std::size_t last = first + StepPyramid::Span(level);
-        if (node.Step * rowsPerUnit_ < ContinuousRowStep) {
+        const std::size_t first = index * SummaryPyramid::Span(level);
+        const std::size_t last = first + SummaryPyramid::Span(level);
+        if (NodeSteady(node)) {
             // Moving at most a row per point, the stretch passes every row
             // between its extremes, and the marker after each of its points
             // covers that point's centre: only its last centre may stay.
@@ -270,30 +471,90 @@ private:
             return;
         }
         if (level == 0) {
-            Scan(first, last, lo, hi);
+            Scan(first, last);
             return;
         }
+        if (level == 2) {
+            // The blocks below that will be scanned, fetched before the
+            // first of them is.
+            for (std::size_t block = 4 * index; block < 4 * index + 4; ++block) {
+                if (!NodeSteady(pyramid_->At(0, block))) {
+                    data_.Y.Visit([block](auto y) {
+                        const std::size_t at = block * SummaryPyramid::BlockSize;
+                        for (std::size_t i = 0; i < SummaryPyramid::BlockSize;
+                             i += 64 / sizeof(y[0])) {
+                            __builtin_prefetch(y.data() + at + i);
+                        }
+                    });
+                }
+            }
+        }
+        // The later half first.
         VisitNode(level - 1, 2 * index + 1);
         VisitNode(level - 1, 2 * index);
     }
 
+    // The row bytes as bits, for the picture's columns.
+    void PackNear() {
+        std::fill(nearBits_.begin(), nearBits_.end(), std::uint64_t{0});
+        if (touchedFrom_ > touchedTo_) {
+            return;
+        }
+        for (std::size_t w = touchedFrom_ / 64; w <= touchedTo_ / 64; ++w) {
+            std::uint64_t bits = 0;
+            for (std::size_t eighth = 0; eighth < 8; ++eighth) {
+                const std::size_t base = RowMapping::Pad + w * 64 + eighth * 8;
+                std::uint64_t bytes = 0;
+                if constexpr (std::endian::native == std::endian::little) {
+                    std::memcpy(&bytes, near_.data() + base, sizeof(bytes));
+                } else {
+                    for (std::size_t b = 0; b < 8; ++b) {
+                        bytes |= std::uint64_t{near_[base + b]} << (8 * b);
+                    }
+                }
+                // Each byte is 0 or 1: the product gathers byte b's bit at
+                // bit 56 + b, with nothing else reaching the top byte.
+                bits |= (bytes * 0x0102040810204080U) >> 56U << (8 * eighth);
+            }
+            const std::size_t rowsHere = rows_ - std::min(rows_, w * 64);
+            if (rowsHere < 64) {
+                bits &= (std::uint64_t{1} << rowsHere) - 1;
+            }
+            nearBits_[w] = bits;
+        }
+    }
+
     const SeriesData& data_;
-    const StepPyramid* steps_;
+    const SummaryPyramid* pyramid_;
     const ChartTransform& view_;
     double rowMin_; // pixel row of the clip box's top
     double rowMax_; // pixel row of the clip box's bottom
     double rowsPerUnit_ = 0;
     std::size_t rows_;
-    std::vector<std::uint64_t> near_; // one bit per row of the clip box
-    std::vector<std::size_t> kept_;   // rows, from the clip box's top
+    std::size_t words_;
+    RowMapping map_;
+    bool wide_ = WideVectors();
+    // One byte per row of the clip box, at Pad + row, 1 for the rows within
+    // one row of a point met; room around for a point's neighbours and Trash.
+    std::vector<std::uint8_t> near_;
+    std::vector<std::uint32_t> kept_; // rows, from the clip box's top, and one spare
+    std::size_t keptCount_ = 0;
+    // Unmarked rows among those the column's points can reach: the box, or
+    // once the column's extremes are known, the rows about them.
+    std::size_t unmarkedRows_ = 0;
+    // The rows a column's points may have marked, cleared before the next.
+    std::size_t touchedFrom_ = 0;
+    std::size_t touchedTo_ = 0;
+    std::vector<std::uint64_t> nearBits_; // near_ as bits, words of 64 rows
+    static constexpr std::size_t Chunk = 64;
+    std::array<std::int32_t, Chunk> chunk_{}; // scratch: the row bytes of a chunk of points
     // Scratch: the (level, index) of the nodes covering a column, right to left.
     std::vector<std::pair<std::size_t, std::size_t>> nodes_;
 };
 
 } // namespace
 
-MarkerCover::MarkerCover(const SeriesData& data, const StepPyramid* steps,
-                         const ChartTransform& view) {
+MarkerCover::MarkerCover(const SeriesData& data, const ChartTransform& view) {
     const QRectF box = ClipBox(view);
     // A marker just outside the axis range still reaches into the box.
     const double left = std::min(view.XRange().Min, view.PixelToX(box.left()));
@@ -312,19 +573,18 @@ MarkerCover::MarkerCover(const SeriesData& data, const StepPyramid* steps,
     if (first_ == last_) {
         return;
     }
-    if (steps != nullptr && steps->Size() != data.Y.size()) {
-        steps = nullptr;
-    }
+    const SummaryPyramid* pyramid =
+        data.Pyramid != nullptr && data.Pyramid->Size() == data.Y.size() ? data.Pyramid : nullptr;
 
     // Every point of a column comes after every point of the column to its
     // left, so a centre that the later points of its own column leave alone
     // stays unless the next column has a point beside it.
-    ColumnCover one(data, steps, view, rowMin, rowMax);
-    ColumnCover other(data, steps, view, rowMin, rowMax);
+    ColumnCover one(data, pyramid, view, rowMin, rowMax);
+    ColumnCover other(data, pyramid, view, rowMin, rowMax);
     ColumnCover* current = &one;
     ColumnCover* previous = &other;
     const auto keep = [&](const ColumnCover* next) {
-        for (const std::size_t row : previous->Kept()) {
+        for (const std::uint32_t row : previous->Kept()) {
             if (next == nullptr || !next->AnyNear(row)) {
                 kept_.emplace_back(columns_.back().Pixel, rowMin_ + static_cast<int>(row));
             }

@@ -10,7 +10,6 @@
 #include <vector>
 
 class ChartTransform;
-class StepPyramid;
 
 /// What the markers of a series paint when each is a 3 x 3 pixel square, a
 /// one-pixel outline around a one-pixel centre, drawn at every point's pixel
@@ -19,10 +18,10 @@ class StepPyramid;
 /// whose fill stays. A centre keeps its fill only if no later marker's
 /// outline reaches it; along a stretch that moves at most a pixel row from
 /// point to point only the stretch's last centre can, and such a stretch
-/// covers every row between its extremes, which a StepPyramid tells from its
-/// nodes without the points. So the cost follows the pixel columns and their stretches,
-/// not the number of points. Only pixels within ClipMarginPixels of the plot
-/// are looked at.
+/// covers every row between its extremes, which the series' SummaryPyramid
+/// tells from its nodes without the points. So the cost follows the pixel columns and their
+/// stretches, not the number of points. Only pixels within ClipMarginPixels of the plot are looked
+/// at.
 class MarkerCover {
 public:
     /// The points of one pixel column that holds any.
@@ -37,9 +36,9 @@ public:
     };
 
     /// The cover of the markers of `data` (x ascending, no gaps) in `view`.
-    /// With `steps` of the data's size the cost follows the columns and
-    /// their stretches; without it every point in view is looked at.
-    MarkerCover(const SeriesData& data, const StepPyramid* steps, const ChartTransform& view);
+    /// With a pyramid of the data's size the cost follows the columns and
+    /// their stretches; without one every point in view is looked at.
+    MarkerCover(const SeriesData& data, const ChartTransform& view);
 
     /// The index range of the points in and near the view, as
     /// VisibleIndexRange gives it for the clip box.
@@ -47,11 +46,6 @@ public:
     std::size_t Last() const { return last_; }
     /// The columns within the clip box that hold points, left to right.
     const std::vector<Column>& Columns() const { return columns_; }
-    /// Whether some column is not steady, so that the line shows through.
-    bool AnyUnsteady() const {
-        return std::any_of(columns_.begin(), columns_.end(),
-                           [](const Column& column) { return !column.Steady; });
-    }
     /// The centres that keep the fill colour; every other covered pixel shows
     /// the outline colour.
     const std::vector<QPoint>& KeptCentres() const { return kept_; }

@@ -106,6 +106,32 @@ public:
     bool empty() const { return size_ == 0; }
     /// Whether every point has the same colour.
     bool OneColor() const { return perPoint_ == nullptr && runs_.size() <= 1; }
+    /// Whether the points [first, last), first < last <= size(), all have
+    /// the colour of `first`: a look at the runs there, not at each point.
+    bool SameOver(std::size_t first, std::size_t last) const {
+        if (perPoint_ != nullptr) {
+            const std::uint32_t color = perPoint_[first];
+            bool same = true;
+            for (std::size_t i = first + 1; i < last; ++i) {
+                same = same && perPoint_[i] == color;
+            }
+            return same;
+        }
+        if (runs_.size() <= 1) {
+            return true;
+        }
+        auto run =
+            std::upper_bound(runs_.begin(), runs_.end(), first,
+                             [](std::size_t at, const ColorRun& r) { return at < r.First; }) -
+            1;
+        const std::uint32_t color = run->Color;
+        for (++run; run != runs_.end() && run->First < last; ++run) {
+            if (run->Color != color) {
+                return false;
+            }
+        }
+        return true;
+    }
 
 private:
     const std::uint32_t* perPoint_ = nullptr;

@@ -1,0 +1,214 @@
+#include "platform/charts/density/SummaryPyramid.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cassert>
+#include <limits>
+#include <span>
+
+namespace {
+
+constexpr double Infinity = std::numeric_limits<double>::infinity();
+
+// The least float not below `step` (which is never negative): rounding a
+// step up can only make a stretch look less steady, never more.
+float RoundedUp(double step) {
+    if (step > std::numeric_limits<float>::max()) {
+        return std::numeric_limits<float>::infinity();
+    }
+    const auto rounded = static_cast<float>(step);
+    // The next float up from a finite one that is not negative is the next
+    // bit pattern.
+    return static_cast<double>(rounded) < step
+               ? std::bit_cast<float>(std::bit_cast<std::uint32_t>(rounded) + 1U)
+               : rounded;
+}
+
+// Min, max and the largest step of y[first, last), for the type y is stored in.
+struct Extent {
+    double Min;
+    double Max;
+    double Step;
+};
+
+template <class T>
+Extent ScanValues(std::span<const T> values, std::size_t first, std::size_t last) {
+    const auto y = [values](std::size_t i) {
+        return static_cast<double>(values[i]);
+    };
+    // Four running summaries instead of one, so that each comparison need
+    // not wait for the one before.
+    constexpr std::size_t Lanes = 4;
+    std::array<Extent, Lanes> lanes{};
+    lanes.fill({y(first), y(first), first > 0 ? std::abs(y(first) - y(first - 1)) : 0});
+    std::size_t i = first + 1;
+    for (; i + Lanes <= last; i += Lanes) {
+        for (std::size_t lane = 0; lane < Lanes; ++lane) {
+            const double value = y(i + lane);
+            const double step = std::abs(value - y(i + lane - 1));
+            Extent& extent = lanes[lane];
+            extent.Min = value < extent.Min ? value : extent.Min;
+            extent.Max = extent.Max < value ? value : extent.Max;
+            extent.Step = extent.Step < step ? step : extent.Step;
+        }
+    }
+    for (; i < last; ++i) {
+        const double value = y(i);
+        lanes[0].Min = std::min(lanes[0].Min, value);
+        lanes[0].Max = std::max(lanes[0].Max, value);
+        lanes[0].Step = std::max(lanes[0].Step, std::abs(value - y(i - 1)));
+    }
+    for (std::size_t lane = 1; lane < Lanes; ++lane) {
+        lanes[0].Min = std::min(lanes[0].Min, lanes[lane].Min);
+        lanes[0].Max = std::max(lanes[0].Max, lanes[lane].Max);
+        lanes[0].Step = std::max(lanes[0].Step, lanes[lane].Step);
+    }
+    return lanes[0];
+}
+
+// |a - b| < 2^32 always fits an unsigned 32-bit distance.
+std::uint32_t Distance(std::int32_t a, std::int32_t b) {
+    return static_cast<std::uint32_t>(std::max(a, b)) - static_cast<std::uint32_t>(std::min(a, b));
+}
+
+// Whole numbers are summed up as integers, exact, in a loop free of
+// branches that the compiler turns into vector code: a load's first paint
+// builds this over every point.
+[[gnu::always_inline]] inline Extent WholeExtent(const std::int32_t* y, std::size_t first,
+                                                 std::size_t last) {
+    std::int32_t lo = y[first];
+    std::int32_t hi = y[first];
+    std::uint32_t step = first > 0 ? Distance(y[first], y[first - 1]) : 0U;
+    for (std::size_t i = first + 1; i < last; ++i) {
+        lo = std::min(lo, y[i]);
+        hi = std::max(hi, y[i]);
+        step = std::max(step, Distance(y[i], y[i - 1]));
+    }
+    return {static_cast<double>(lo), static_cast<double>(hi), static_cast<double>(step)};
+}
+
+#if defined(__x86_64__)
+// The same loop in 256-bit vectors, which also have the 32-bit minimum and
+// maximum that the base instruction set lacks, on processors that have them.
+[[gnu::target("avx2")]] Extent WideWholeExtent(const std::int32_t* y, std::size_t first,
+                                               std::size_t last) {
+    return WholeExtent(y, first, last);
+}
+
+bool WideVectors() {
+    static const bool wide = static_cast<bool>(__builtin_cpu_supports("avx2"));
+    return wide;
+}
+#else
+Extent WideWholeExtent(const std::int32_t* y, std::size_t first, std::size_t last) {
+    return WholeExtent(y, first, last);
+}
+
+bool WideVectors() {
+    return false;
+}
+#endif
+
+template <>
+Extent ScanValues(std::span<const std::int32_t> values, std::size_t first, std::size_t last) {
+    return WideVectors() ? WideWholeExtent(values.data(), first, last)
+                         : WholeExtent(values.data(), first, last);
+}
+
+} // namespace
+
+SummaryPyramid::Node::Node(double min, double max, double step, std::uint32_t color, bool sameColor)
+    : min_(min), max_(max), step_(std::copysign(RoundedUp(step), sameColor ? 1.0F : -1.0F)),
+      color_(color) {}
+
+SummaryPyramid::Node SummaryPyramid::Scan(std::size_t first, std::size_t last) const {
+    assert(first < last && last <= y_.size());
+    const Extent extent =
+        y_.Visit([first, last](auto values) { return ScanValues(values, first, last); });
+    const std::uint32_t color = hasColors_ ? colors_[first] : 0U;
+    const bool same = !hasColors_ || colors_.SameOver(first, last);
+    return {extent.Min, extent.Max, extent.Step, color, same};
+}
+
+void SummaryPyramid::Build(const YView& y, const ColorView& colors) {
+    Clear();
+    levels_.Reset(y.size() / BlockSize);
+    Append(y, colors);
+}
+
+void SummaryPyramid::Append(const YView& y, const ColorView& colors) {
+    assert(y.size() >= y_.size());
+    // Until the first point arrives, any colour scheme may still come.
+    if (y_.empty()) {
+        hasColors_ = !colors.empty();
+    }
+    assert(colors.empty() != hasColors_ || y.empty());
+    assert(!hasColors_ || colors.size() == y.size());
+    const std::size_t completeBefore = y_.size() / BlockSize;
+    y_ = y;
+    colors_ = colors;
+    for (std::size_t block = completeBefore; block < y_.size() / BlockSize; ++block) {
+        levels_.Push(Scan(block * BlockSize, (block + 1) * BlockSize));
+    }
+}
+
+void SummaryPyramid::Clear() {
+    y_ = {};
+    colors_ = {};
+    hasColors_ = false;
+    levels_.Clear();
+}
+
+std::pair<double, double> SummaryPyramid::MinMax(std::size_t first, std::size_t last) const {
+    const RangeSummary summary = Summarize(first, last);
+    return {summary.Min, summary.Max};
+}
+
+RangeSummary SummaryPyramid::Summarize(std::size_t first, std::size_t last) const {
+    assert(first <= last && last <= y_.size());
+    if (first == last) {
+        return {Infinity, -Infinity, true, 0};
+    }
+    const std::size_t firstBlock = (first + BlockSize - 1) / BlockSize;
+    const std::size_t lastBlock = last / BlockSize;
+    Node node;
+    if (firstBlock >= lastBlock) {
+        node = Scan(first, last);
+    } else {
+        // The ragged ends are scanned; the whole blocks between them are
+        // covered by O(log n) nodes, bottom-up as in an iterative segment
+        // tree. A scan's step reaches before its first point, but only the
+        // extremes and colours are told.
+        bool empty = first == firstBlock * BlockSize;
+        if (!empty) {
+            node = Scan(first, firstBlock * BlockSize);
+        }
+        const auto take = [&](const Node& part) {
+            node = empty ? part : Merged(node, part);
+            empty = false;
+        };
+        bool rightEmpty = last == lastBlock * BlockSize;
+        Node right = rightEmpty ? Node() : Scan(lastBlock * BlockSize, last);
+        std::size_t lo = firstBlock;
+        std::size_t hi = lastBlock;
+        for (std::size_t level = 0; lo < hi; ++level, lo /= 2, hi /= 2) {
+            if (lo % 2 == 1) {
+                take(levels_.At(level, lo++));
+            }
+            if (hi % 2 == 1) {
+                const Node& part = levels_.At(level, --hi);
+                right = rightEmpty ? part : Merged(part, right);
+                rightEmpty = false;
+            }
+        }
+        if (!rightEmpty) {
+            take(right);
+        }
+    }
+    return {node.Min(), node.Max(), node.SameColor(), node.Color()};
+}
+
+std::size_t SummaryPyramid::MemoryBytes() const {
+    return sizeof(*this) + levels_.MemoryBytes();
+}

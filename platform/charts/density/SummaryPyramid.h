@@ -1,0 +1,122 @@
+#pragma once
+
+#include "platform/charts/density/PointViews.h"
+#include "platform/charts/density/PyramidLevels.h"
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+
+/// What SummaryPyramid::Summarize knows about an index range.
+struct RangeSummary {
+    double Min = 0;          // data units, least y in the range (+inf when empty)
+    double Max = 0;          // data units, greatest y in the range (-inf when empty)
+    bool SameColor = true;   // every point of the range has the colour below
+    std::uint32_t Color = 0; // 0x00BBGGRR; meaningful only when SameColor and colours were given
+};
+
+/// The one summary that drawing reads over a series' y (and colours), over
+/// aligned index ranges: the least and greatest y, exact; the largest step
+/// |y[i] - y[i-1]| into any point of the range, rounded up; and whether every
+/// point has the same colour, with that colour. The line decimation reads the
+/// extremes and colours of any index range from it in O(log n) plus a scan of
+/// at most two blocks; the marker cover walks it from the top down to tell
+/// stretches that move less than a pixel row from point to point without
+/// looking at their points. Built once per load in O(n); appends extend it in
+/// amortised O(1). It keeps views of the series' arrays, not copies: after
+/// they change, call Append (they only grew) or Build (anything else) before
+/// the next query. Its nodes take 24 bytes per 64 points on the lowest level,
+/// about 0.75 bytes per point over all levels. y must hold no NaN.
+class SummaryPyramid {
+public:
+    static constexpr std::size_t BlockSize = 64;
+
+    /// What the pyramid knows of the points of one node or scanned range.
+    class Node {
+    public:
+        Node() = default;
+        /// `step` is kept as the least float not below it.
+        Node(double min, double max, double step, std::uint32_t color = 0, bool sameColor = true);
+
+        /// Data units, least and greatest y.
+        double Min() const { return min_; }
+        double Max() const { return max_; }
+        /// Data units, the largest step into one of the points, that into the
+        /// first from the point before it included; never below the exact
+        /// step, so a stretch can only look less steady than it is.
+        double Step() const { return std::fabs(static_cast<double>(step_)); }
+        /// Whether every point has Color().
+        bool SameColor() const { return !std::signbit(step_); }
+        /// 0x00BBGGRR, that of the first point; 0 when no colours were given.
+        std::uint32_t Color() const { return color_; }
+
+        /// The node over the points of `a` followed by those of `b`.
+        friend Node Merged(const Node& a, const Node& b) {
+            Node node;
+            node.min_ = a.min_ < b.min_ ? a.min_ : b.min_;
+            node.max_ = a.max_ < b.max_ ? b.max_ : a.max_;
+            const bool same = a.SameColor() && b.SameColor() && a.color_ == b.color_;
+            const float stepA = std::fabs(a.step_);
+            const float stepB = std::fabs(b.step_);
+            node.step_ = std::copysign(stepA < stepB ? stepB : stepA, same ? 1.0F : -1.0F);
+            node.color_ = a.color_;
+            return node;
+        }
+
+    private:
+        double min_ = 0;
+        double max_ = 0;
+        float step_ = 0; // the sign bit, never needed for a step, is set for mixed colours
+        std::uint32_t color_ = 0;
+    };
+
+    /// Indexes `y` (and, when not empty, `colors`, one per point).
+    void Build(const YView& y, const ColorView& colors = {});
+    /// Takes in the points that `y` and `colors` gained at their end since the
+    /// last Build or Append; the arrays may have moved, their old prefix must
+    /// be unchanged. Once points are indexed, `colors` must stay empty, or
+    /// stay one per point, as it was for the first of them.
+    void Append(const YView& y, const ColorView& colors = {});
+    /// Forgets everything, as after default construction.
+    void Clear();
+
+    /// Number of points indexed.
+    std::size_t Size() const { return y_.size(); }
+    /// Whether colours are indexed with the points.
+    bool HasColors() const { return hasColors_; }
+
+    /// Number of levels. Node j of level k covers the points
+    /// [j * Span(k), (j + 1) * Span(k)); only nodes whose points all exist
+    /// are held.
+    std::size_t Levels() const { return levels_.Levels(); }
+    /// Number of nodes of `level`, which must be below Levels().
+    std::size_t Nodes(std::size_t level) const { return levels_.Nodes(level); }
+    /// Points under each node of `level`.
+    static constexpr std::size_t Span(std::size_t level) { return BlockSize << level; }
+    /// Node `index` of `level`; both must be in range.
+    const Node& At(std::size_t level, std::size_t index) const { return levels_.At(level, index); }
+
+    /// The summary of any points [first, last) with first < last <= Size(),
+    /// by scanning them; for the ragged ends of a range the nodes leave.
+    Node Scan(std::size_t first, std::size_t last) const;
+
+    /// {min, max} of y over the indexes [first, last); {+inf, -inf} when the
+    /// range is empty. Requires first <= last <= Size().
+    std::pair<double, double> MinMax(std::size_t first, std::size_t last) const;
+    /// Min, max and colour sameness over [first, last), same requirements.
+    RangeSummary Summarize(std::size_t first, std::size_t last) const;
+
+    /// Bytes held by the pyramid itself (not the indexed arrays).
+    std::size_t MemoryBytes() const;
+
+private:
+    struct Merge {
+        Node operator()(const Node& a, const Node& b) const { return Merged(a, b); }
+    };
+
+    YView y_;
+    ColorView colors_;
+    bool hasColors_ = false;
+    PyramidLevels<Node, Merge> levels_;
+};
