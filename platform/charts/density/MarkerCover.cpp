@@ -1,6 +1,7 @@
 #include "platform/charts/density/MarkerCover.h"
 
 #include "platform/charts/density/Gallop.h"
+#include "platform/charts/density/RowBits.h"
 #include "platform/charts/density/SummaryPyramid.h"
 #include "platform/charts/math/ChartTransform.h"
 
@@ -30,20 +31,6 @@ std::size_t ColumnEnd(const SeriesData& data, const ChartTransform& view, std::s
         return std::floor(ClampPixel(view.XToPixel(data.X[i]))) <= column;
     };
     return GallopForward(from, to, inColumn);
-}
-
-bool AllRows(const std::uint64_t* bits, std::size_t from, std::size_t count) {
-    for (std::size_t row = from; row < from + count;) {
-        const std::size_t end = std::min(from + count, (row / 64 + 1) * 64);
-        const std::size_t width = end - row;
-        const std::uint64_t mask =
-            (width == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << width) - 1) << (row % 64);
-        if ((bits[row / 64] & mask) != mask) {
-            return false;
-        }
-        row = end;
-    }
-    return true;
 }
 
 // Where the rows of a column's points land among its row bytes: each row of
@@ -643,20 +630,4 @@ bool MarkerCover::Covers(const QRect& pixels) const {
         }
     }
     return true;
-}
-
-std::size_t MarkerCover::NextRow(const std::uint64_t* bits, std::size_t from, bool set) const {
-    std::size_t w = from / 64;
-    if (w >= words_) {
-        return words_ * 64;
-    }
-    std::uint64_t word = set ? bits[w] : ~bits[w];
-    word &= ~std::uint64_t{0} << (from % 64);
-    while (word == 0) {
-        if (++w == words_) {
-            return words_ * 64;
-        }
-        word = set ? bits[w] : ~bits[w];
-    }
-    return w * 64 + static_cast<std::size_t>(std::countr_zero(word));
 }

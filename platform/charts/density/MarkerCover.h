@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/charts/density/LineDecimation.h"
+#include "platform/charts/density/RowBits.h"
 
 #include <QPoint>
 #include <QRect>
@@ -103,7 +104,9 @@ private:
     const std::uint64_t* ColumnBits(int column) const {
         return covered_.data() + static_cast<std::size_t>(column) * words_;
     }
-    std::size_t NextRow(const std::uint64_t* bits, std::size_t from, bool set) const;
+    std::size_t NextRow(const std::uint64_t* bits, std::size_t from, bool set) const {
+        return ::NextRow(bits, words_, from, set);
+    }
 
     std::size_t first_ = 0;
     std::size_t last_ = 0;
