@@ -151,14 +151,15 @@ void TextFile::SkipLineAcrossBlocks() {
 }
 
 bool TextFile::SeekEofAcrossBlocks() {
-    while (Fill()) {
-        while (pos_ != end_ && static_cast<unsigned char>(*pos_) <= ' ') {
-            ++pos_;
-        }
+    // Blanks that run on past a block, such as the NULs of a hole, are
+    // passed over a vector at a time, and a hole itself is not read at all.
+    do {
+        pos_ = SkipBlanks(pos_, end_);
         if (pos_ != end_) {
             return false;
         }
-    }
+        SkipHole();
+    } while (Fill());
     return true;
 }
 

@@ -117,6 +117,26 @@ inline std::uint64_t BlankBits(__m128i bytes) noexcept {
 
 } // namespace word_scan
 
+/// The first byte in [p, end) above 32 (a byte that is not blank), or `end`.
+/// Reads only [p, end): the long blank stretches it is for, such as the
+/// holes of a sparse file, end where their block ends.
+inline const char* SkipBlanks(const char* p, const char* end) noexcept {
+#if defined(__SSE2__)
+    constexpr std::ptrdiff_t chunk = 16;
+    for (; end - p >= chunk; p += chunk) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const std::uint64_t blanks = word_scan::BlankBits(bytes);
+        if (blanks != 0xFFFFU) {
+            return p + std::countr_one(blanks);
+        }
+    }
+#endif
+    while (p != end && static_cast<unsigned char>(*p) <= ' ') {
+        ++p;
+    }
+    return p;
+}
+
 /// How many lines ending at an LF in [p, end) hold a byte above 32, the line
 /// open at `p` counting as holding one when `open` is set on entry. On return
 /// `open` tells whether the line left open at `end` (after the last LF) holds

@@ -177,6 +177,11 @@ TEST(TextFile, HolesOfASparseFileAreBlanks) {
     ASSERT_TRUE(file.Open());
     file.SkipLine();
     EXPECT_EQ(file.SkipRecords(), 0U);
+    // A hole after the last record is blanks up to the end of data.
+    WriteFile("records", "1\n");
+    std::filesystem::resize_file("records", 30 * MiB);
+    ASSERT_TRUE(file.Open());
+    EXPECT_EQ(Records(file), (std::vector<std::string>{"1"}));
 }
 
 TEST(TextFile, TakenLineHasRoomForItsMessage) {

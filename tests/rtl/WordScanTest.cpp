@@ -35,6 +35,30 @@ TEST(WordScan, FindsOnlyTheFirstMatchingByteBeforeTheEnd) {
     }
 }
 
+// Every byte value at every place among blanks, over more than two vector
+// steps and a tail, with the end before, at and after it: only a byte above
+// 32 before the end stops the skip.
+TEST(WordScan, SkipsBlanksUpToTheFirstByteAboveSpace) {
+    constexpr std::size_t length = 40;
+    for (const std::size_t stop :
+         {std::size_t{0}, std::size_t{15}, std::size_t{16}, std::size_t{33}, length}) {
+        for (std::size_t place = 0; place < length; ++place) {
+            for (int value = 0; value < 256; ++value) {
+                std::string bytes(length, ' ');
+                for (std::size_t i = 0; i < length; i += 3) {
+                    bytes[i] = i % 2 == 0 ? '\0' : '\n';
+                }
+                bytes[place] = static_cast<char>(value);
+                SCOPED_TRACE("byte " + std::to_string(value) + " at " + std::to_string(place) +
+                             ", end " + std::to_string(stop));
+                const char* const begin = bytes.data();
+                const bool found = place < stop && value > ' ';
+                EXPECT_EQ(SkipBlanks(begin, begin + stop), found ? begin + place : begin + stop);
+            }
+        }
+    }
+}
+
 TEST(WordScan, ReportsTheLowestOfSeveralMatches) {
     const std::string bytes = std::string("12\r\n\t\x01") + std::string(WordScanPadding, '\n');
     EXPECT_EQ(FindCrOrBelow(bytes.data(), bytes.data() + 6), bytes.data() + 2);
