@@ -47,29 +47,23 @@ void DrawLine(QPainter& painter, const TLineSeries& series, const LineDrawing& d
               const QPalette& palette, PixelLayer* layer) {
     std::uint32_t penColor = 0;
     bool penSet = false;
-    std::size_t span = 0;
-    const auto fillSpans = [&](std::size_t before) {
-        for (; span < drawing.Spans.size() && drawing.Spans[span].Before <= before; ++span) {
-            const LineSpan& s = drawing.Spans[span];
-            const QColor color = PointColor(s.Color, series, palette);
+    drawing.ForEachInOrder(
+        [&](const LineSpan& span) {
+            const QColor color = PointColor(span.Color, series, palette);
             if (layer != nullptr) {
-                layer->Fill(s.Pixels, color.rgba());
+                layer->Fill(span.Pixels, color.rgba());
             } else {
-                painter.fillRect(s.Pixels, color);
+                painter.fillRect(span.Pixels, color);
             }
-        }
-    };
-    for (std::size_t i = 0; i < drawing.Lines.size(); ++i) {
-        fillSpans(i);
-        const Polyline& line = drawing.Lines[i];
-        if (!penSet || line.Color != penColor) {
-            painter.setPen(LinePen(series, PointColor(line.Color, series, palette)));
-            penColor = line.Color;
-            penSet = true;
-        }
-        painter.drawPolyline(line.Points.data(), static_cast<int>(line.Points.size()));
-    }
-    fillSpans(drawing.Lines.size());
+        },
+        [&](const Polyline& line) {
+            if (!penSet || line.Color != penColor) {
+                painter.setPen(LinePen(series, PointColor(line.Color, series, palette)));
+                penColor = line.Color;
+                penSet = true;
+            }
+            painter.drawPolyline(line.Points.data(), static_cast<int>(line.Points.size()));
+        });
 }
 
 // Whether the spans of `drawing` can go into a layer drawn over its
@@ -87,11 +81,6 @@ bool LayerKeepsTheLine(const TLineSeries& series, const LineDrawing& drawing,
     return PointColor(color, series, palette).alpha() == 255 &&
            std::all_of(drawing.Spans.begin(), drawing.Spans.end(), same) &&
            std::all_of(drawing.Lines.begin(), drawing.Lines.end(), same);
-}
-
-// The pixels drawing looks at, as whole pixels.
-QRect ClipPixels(const ChartTransform& view) {
-    return ClipBox(view).toAlignedRect();
 }
 
 // Rectangles are drawn as filled pixel blocks, outline first, so that the

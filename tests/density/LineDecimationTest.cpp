@@ -390,24 +390,17 @@ QImage Render(const LineDrawing& drawing, const std::vector<QPointF>& markers) {
     image.fill(Qt::white);
     QPainter painter(&image);
     painter.setClipRect(Plot);
-    std::size_t span = 0;
-    const auto fill = [&](std::size_t before) {
-        for (; span < drawing.Spans.size() && drawing.Spans[span].Before <= before; ++span) {
-            painter.fillRect(drawing.Spans[span].Pixels, ToColor(drawing.Spans[span].Color));
-        }
-    };
-    for (std::size_t k = 0; k < drawing.Lines.size(); ++k) {
-        fill(k);
-        const Polyline& line = drawing.Lines[k];
-        QPen pen(ToColor(line.Color), 2);
-        pen.setCapStyle(Qt::RoundCap);
-        pen.setJoinStyle(Qt::RoundJoin);
-        painter.setPen(pen);
-        for (std::size_t i = 1; i < line.Points.size(); ++i) {
-            painter.drawLine(line.Points[i - 1], line.Points[i]);
-        }
-    }
-    fill(drawing.Lines.size());
+    drawing.ForEachInOrder(
+        [&](const LineSpan& span) { painter.fillRect(span.Pixels, ToColor(span.Color)); },
+        [&](const Polyline& line) {
+            QPen pen(ToColor(line.Color), 2);
+            pen.setCapStyle(Qt::RoundCap);
+            pen.setJoinStyle(Qt::RoundJoin);
+            painter.setPen(pen);
+            for (std::size_t i = 1; i < line.Points.size(); ++i) {
+                painter.drawLine(line.Points[i - 1], line.Points[i]);
+            }
+        });
     painter.setPen(QPen(Qt::black, 1));
     painter.setBrush(ToColor(SeriesGreen));
     for (const QPointF& marker : markers) {

@@ -56,11 +56,7 @@ std::optional<std::pair<QPointF, QPointF>> ClipSegment(QPointF a, QPointF b, con
 class PolylineBuilder {
 public:
     PolylineBuilder(QRectF clip, int width)
-        : clip_(clip), pixels_(QPoint(static_cast<int>(std::floor(clip.left())),
-                                      static_cast<int>(std::floor(clip.top()))),
-                               QPoint(static_cast<int>(std::ceil(clip.right())) - 1,
-                                      static_cast<int>(std::ceil(clip.bottom())) - 1)),
-          width_(width) {}
+        : clip_(clip), pixels_(clip.toAlignedRect()), width_(width) {}
 
     /// The next vertex of the path; `color` is that of the segment ending here.
     void Vertex(QPointF point, std::uint32_t color) {

@@ -64,6 +64,22 @@ struct LineDrawing {
     std::vector<Polyline> Lines;
     std::vector<LineSpan> Spans;
     bool empty() const { return Lines.empty() && Spans.empty(); }
+
+    /// Calls `span(s)` and `line(l)` for every span and polyline, in the
+    /// order they are to be drawn.
+    template <class Span, class Line> void ForEachInOrder(Span span, Line line) const {
+        std::size_t next = 0;
+        const auto spansBefore = [&](std::size_t lines) {
+            for (; next < Spans.size() && Spans[next].Before <= lines; ++next) {
+                span(Spans[next]);
+            }
+        };
+        for (std::size_t i = 0; i < Lines.size(); ++i) {
+            spansBefore(i);
+            line(Lines[i]);
+        }
+        spansBefore(Lines.size());
+    }
 };
 
 /// The pixels that a stroke `width` pixels wide with round ends, drawn

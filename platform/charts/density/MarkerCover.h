@@ -20,9 +20,9 @@ class ChartTransform;
 /// outline reaches it; along a stretch that moves at most a pixel row from
 /// point to point only the stretch's last centre can, and such a stretch
 /// covers every row between its extremes, which the series' SummaryPyramid
-/// tells from its nodes without the points. So the cost follows the pixel columns and their
-/// stretches, not the number of points. Only pixels within ClipMarginPixels of the plot are looked
-/// at.
+/// tells from its nodes without the points. So the cost follows the pixel
+/// columns and their stretches, not the number of points. Only pixels within
+/// ClipMarginPixels of the plot are looked at.
 class MarkerCover {
 public:
     /// The points of one pixel column that holds any.

@@ -2,6 +2,7 @@
 
 #include "platform/charts/math/ChartTransform.h"
 
+#include <QRect>
 #include <QRectF>
 #include <algorithm>
 
@@ -24,4 +25,9 @@ inline double ClampPixel(double pixel) {
 inline QRectF ClipBox(const ChartTransform& view) {
     return view.PlotRect().adjusted(-ClipMarginPixels, -ClipMarginPixels, ClipMarginPixels,
                                     ClipMarginPixels);
+}
+
+/// The whole pixels that the clip box overlaps.
+inline QRect ClipPixels(const ChartTransform& view) {
+    return ClipBox(view).toAlignedRect();
 }

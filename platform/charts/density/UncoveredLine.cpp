@@ -49,21 +49,14 @@ public:
 
     /// Takes in a decimation: its spans trimmed to the rows no marker covers.
     void Drawing(const LineDrawing& drawing) {
-        std::size_t span = 0;
-        const auto spans = [&](std::size_t before) {
-            for (; span < drawing.Spans.size() && drawing.Spans[span].Before <= before; ++span) {
-                const LineSpan& s = drawing.Spans[span];
-                cover_.ForEachUncoveredRun(s.Pixels, [&](const QRect& run) {
+        drawing.ForEachInOrder(
+            [&](const LineSpan& span) {
+                cover_.ForEachUncoveredRun(span.Pixels, [&](const QRect& run) {
                     Flush();
-                    spans_.push_back({run, s.Color, pieces_.size()});
+                    spans_.push_back({run, span.Color, pieces_.size()});
                 });
-            }
-        };
-        for (std::size_t i = 0; i < drawing.Lines.size(); ++i) {
-            spans(i);
-            Line(drawing.Lines[i]);
-        }
-        spans(drawing.Lines.size());
+            },
+            [&](const Polyline& line) { Line(line); });
     }
 
     LineDrawing Finish() {
