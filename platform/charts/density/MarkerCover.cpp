@@ -108,10 +108,12 @@ bool WideVectors() {
 // point whose row and both neighbours are marked changes nothing, so a
 // stretch is left alone as soon as its rows are reached, which in dense
 // noise comes about three times sooner than every row holding a point.
-// Rows are kept as one byte each: a point whose rows are all marked is
-// passed over after one test, and meeting any other reads three bytes and
-// writes three, with no branch and no write that waits on a read. A count
-// of the rows the column can still mark ends its scans once it reaches 0.
+// Rows are kept as one byte each, and meeting a point reads three bytes and
+// writes three, with no branch and no write that waits on a read. Every
+// point of a chunk is met, even one that changes nothing: halfway through a
+// column's scan whether a point does flips from one to the next, and a test
+// for it costs more in mispredicted branches than it saves. A count of the
+// rows the column can still mark ends its scans, looked at once a chunk.
 class ColumnCover {
 public:
     ColumnCover(const SeriesData& data, const SummaryPyramid* pyramid, const ChartTransform& view,
@@ -401,15 +403,9 @@ private:
             } else {
                 RowBytes(y + begin, end - begin, view, map, at);
             }
-            for (std::size_t k = end - begin; k > 0 && unmarked != 0;) {
+            for (std::size_t k = end - begin; k > 0;) {
                 --k;
-                const std::uint8_t* const row = near + at[k];
-                // A point whose row and both neighbours are marked changes
-                // nothing: where later points already reach most rows, as
-                // in the blocks of isolated spikes, that is most points.
-                if ((row[-1] & row[0] & row[1]) == 0) {
-                    unmarked -= MeetAt(near, kept, count, static_cast<std::uint32_t>(at[k]));
-                }
+                unmarked -= MeetAt(near, kept, count, static_cast<std::uint32_t>(at[k]));
             }
             end = begin;
         }
