@@ -12,6 +12,7 @@
 #include <limits>
 #include <numeric>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -30,8 +31,8 @@ template <class Values> void Permute(Values& values, const std::vector<std::size
     values = std::move(sorted);
 }
 
-// Takes the reports of a series that is not yet a chart's own: one whose
-// points are made apart, to be taken over whole once they are all there.
+// Takes a series' reports while its new points are made, so that the chart
+// hears of them only once they are all in.
 class DetachedOwner final : public SeriesOwner {
 public:
     explicit DetachedOwner(SeriesOwner& owner) : owner_(&owner) {}
@@ -104,6 +105,69 @@ void TLineSeries::ResetPoints() noexcept {
     summaries_.Clear();
 }
 
+// The points and all that is kept with them, moved out of the series whole.
+struct TLineSeries::Points {
+    bool xStored;
+    std::vector<double> x;
+    bool yWide;
+    WholeValues yWhole;
+    std::vector<double> yDoubles;
+    std::vector<ColorRun> colorRuns;
+    std::vector<QString> labels;
+    bool labelled;
+    bool hasExtents;
+    std::size_t extentsCount;
+    double minX;
+    double maxX;
+    double minY;
+    double maxY;
+    bool xAscending;
+    bool hasGaps;
+    SeriesSummaries summaries;
+};
+
+TLineSeries::Points TLineSeries::TakePoints() noexcept {
+    Points points{xStored_,
+                  std::move(x_),
+                  yWide_,
+                  std::move(yWhole_),
+                  std::move(yDoubles_),
+                  std::move(colorRuns_),
+                  std::move(labels_),
+                  labelled_,
+                  hasExtents_,
+                  extentsCount_,
+                  minX_,
+                  maxX_,
+                  minY_,
+                  maxY_,
+                  xAscending_,
+                  hasGaps_,
+                  std::move(summaries_)};
+    ResetPoints();
+    return points;
+}
+
+void TLineSeries::PutPoints(Points&& points) noexcept {
+    xStored_ = points.xStored;
+    x_ = std::move(points.x);
+    yWide_ = points.yWide;
+    yWhole_ = std::move(points.yWhole);
+    yDoubles_ = std::move(points.yDoubles);
+    colorRuns_ = std::move(points.colorRuns);
+    labels_ = std::move(points.labels);
+    labelled_ = points.labelled;
+    hasExtents_ = points.hasExtents;
+    extentsCount_ = points.extentsCount;
+    minX_ = points.minX;
+    maxX_ = points.maxX;
+    minY_ = points.minY;
+    maxY_ = points.maxY;
+    xAscending_ = points.xAscending;
+    hasGaps_ = points.hasGaps;
+    summaries_ = std::move(points.summaries);
+}
+
 void TLineSeries::Clear() {
     ResetPoints();
     // The whole-number room stays: Reserve may have made it for what comes next.
@@ -138,21 +202,28 @@ void TLineSeries::ReplaceWithValues(std::vector<std::int32_t>&& values, TColor c
 }
 
 void TLineSeries::ReplaceByAdding(const std::vector<std::int32_t>& values, TColor color) {
-    // The points are added to a series of their own with the same settings,
-    // which this one takes over once they are all in: running out of memory
-    // on the way leaves this one as it was.
+    // The new points are added in place of the old, which wait aside until
+    // they are all in: should an allocation fail on the way, the old come
+    // back as they were. The chart hears of nothing before the end.
     DetachedOwner detached(*owner_);
-    TLineSeries made(nullptr, detached);
-    made.XValues()->SetOrder(xValues_->Order());
-    made.XValues()->SetMultiplier(xValues_->Multiplier());
-    made.YValues()->SetMultiplier(yValues_->Multiplier());
+    SeriesOwner* const owner = std::exchange(owner_, &detached);
+    Points old = TakePoints();
+    UpdatePlainAppends();
     const std::size_t count = values.size();
     const bool backwards = AddedBackwards(count);
-    for (std::size_t k = 0; k < count; ++k) {
-        const std::size_t i = backwards ? count - 1 - k : k;
-        made.AddXY(static_cast<double>(i), static_cast<double>(values[i]), QString(), color);
+    try {
+        for (std::size_t k = 0; k < count; ++k) {
+            const std::size_t i = backwards ? count - 1 - k : k;
+            AddXY(static_cast<double>(i), static_cast<double>(values[i]), QString(), color);
+        }
+    } catch (...) {
+        PutPoints(std::move(old));
+        owner_ = owner;
+        UpdatePlainAppends();
+        throw;
     }
-    TakePointsOf(made);
+    owner_ = owner;
+    summaries_.Clear();
     ReportReplaced(count);
 }
 
@@ -174,26 +245,6 @@ bool TLineSeries::AddedBackwards(std::size_t count) const {
         before = x;
     }
     return true;
-}
-
-void TLineSeries::TakePointsOf(TLineSeries& other) noexcept {
-    xStored_ = other.xStored_;
-    x_ = std::move(other.x_);
-    yWide_ = other.yWide_;
-    yWhole_ = std::move(other.yWhole_);
-    yDoubles_ = std::move(other.yDoubles_);
-    colorRuns_ = std::move(other.colorRuns_);
-    labels_ = std::move(other.labels_);
-    labelled_ = other.labelled_;
-    hasExtents_ = other.hasExtents_;
-    extentsCount_ = other.extentsCount_;
-    minX_ = other.minX_;
-    maxX_ = other.maxX_;
-    minY_ = other.minY_;
-    maxY_ = other.maxY_;
-    xAscending_ = other.xAscending_;
-    hasGaps_ = other.hasGaps_;
-    summaries_.Clear();
 }
 
 void TLineSeries::ReportReplaced(std::size_t count) {

@@ -153,7 +153,9 @@ private:
     void ReplaceByAdding(const std::vector<std::int32_t>& values, TColor color);
     bool AddedBackwards(std::size_t count) const;
     void ResetPoints() noexcept;
-    void TakePointsOf(TLineSeries& other) noexcept;
+    struct Points;
+    Points TakePoints() noexcept;
+    void PutPoints(Points&& points) noexcept;
     void ReportReplaced(std::size_t count);
     double XAt(std::size_t index) const;
     double YAt(std::size_t index) const;
