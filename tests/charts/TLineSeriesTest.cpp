@@ -302,25 +302,25 @@ TEST(LineSeries, ReplacingWithValuesEqualsClearingAndAddingThem) {
     struct Row {
         const char* name;
         TChartValueList::TChartListOrder order;
+        bool adopts; // the list's memory becomes the y values
         double xMultiplier;
         double yMultiplier;
         std::vector<std::int32_t> values;
-        bool adopts; // the list's memory becomes the y values
     };
     const Row rows[] = {
-        {"Ascending", TChartValueList::loAscending, 1, 1, walk, true},
-        {"Unordered", TChartValueList::loNone, 1, 1, walk, true},
-        {"Descending", TChartValueList::loDescending, 1, 1, walk, false},
-        {"DescendingOnePoint", TChartValueList::loDescending, 1, 1, {9}, false},
-        {"XScaled", TChartValueList::loAscending, 2, 1, walk, false},
-        {"XReversed", TChartValueList::loAscending, -1, 1, walk, false},
-        {"XScaledDescending", TChartValueList::loDescending, 0.5, 1, walk, false},
-        {"XFlattenedDescending", TChartValueList::loDescending, 0, 1, walk, false},
-        {"XMissing", TChartValueList::loAscending, nan, 1, walk, false},
-        {"YScaled", TChartValueList::loAscending, 1, 0.5, walk, false},
-        {"YScaledUnordered", TChartValueList::loNone, 1, -3, walk, false},
-        {"Nothing", TChartValueList::loAscending, 1, 1, {}, false},
-        {"NothingScaled", TChartValueList::loAscending, 2, 1, {}, false},
+        {"Ascending", TChartValueList::loAscending, true, 1, 1, walk},
+        {"Unordered", TChartValueList::loNone, true, 1, 1, walk},
+        {"Descending", TChartValueList::loDescending, false, 1, 1, walk},
+        {"DescendingOnePoint", TChartValueList::loDescending, false, 1, 1, {9}},
+        {"XScaled", TChartValueList::loAscending, false, 2, 1, walk},
+        {"XReversed", TChartValueList::loAscending, false, -1, 1, walk},
+        {"XScaledDescending", TChartValueList::loDescending, false, 0.5, 1, walk},
+        {"XFlattenedDescending", TChartValueList::loDescending, false, 0, 1, walk},
+        {"XMissing", TChartValueList::loAscending, false, nan, 1, walk},
+        {"YScaled", TChartValueList::loAscending, false, 1, 0.5, walk},
+        {"YScaledUnordered", TChartValueList::loNone, false, 1, -3, walk},
+        {"Nothing", TChartValueList::loAscending, false, 1, 1, {}},
+        {"NothingScaled", TChartValueList::loAscending, false, 2, 1, {}},
     };
     struct Before {
         const char* name;
