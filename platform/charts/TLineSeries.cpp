@@ -185,15 +185,15 @@ void TLineSeries::ReplaceWithValues(std::vector<std::int32_t>&& values, TColor c
         ReplaceByAdding(values, color);
         return;
     }
+    const std::size_t count = values.size();
     // The one run's room, made while the old points still stand; nothing
     // after it allocates.
-    if (colorRuns_.capacity() == 0) {
+    if (count != 0 && colorRuns_.capacity() == 0) {
         colorRuns_.reserve(1);
     }
-    const std::size_t count = values.size();
     ResetPoints();
     // Points at x = index with whole y are what the compact form holds: the
-    // list becomes the y values as it is, and its old room goes.
+    // list becomes the y values as it is, and the series' old room goes.
     yWhole_ = WholeValues(std::move(values));
     if (count != 0) {
         colorRuns_.push_back({0, color.Value});
