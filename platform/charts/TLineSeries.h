@@ -93,7 +93,8 @@ public:
 
     /// Replaces every point by (i, values[i]) for i = 0, 1, 2, ..., all in
     /// `color` with no label: what Clear followed by AddXY(i, values[i],
-    /// QString(), color) for each i gives, with the same reports to the chart.
+    /// QString(), color) for each i gives, with the same reports to the chart
+    /// (its axes back to automatic scaling, a repaint when the loop next runs).
     /// While both multipliers are 1 and XValues.Order keeps the points in
     /// index order (loAscending, loNone), the series takes the list's memory
     /// as its y values and copies nothing; otherwise the points are added one
