@@ -1,7 +1,7 @@
 // Times a click of the main window's button on value files of 1e3 to 1e7
 // records (a random walk around 11000): from Button1Click to a finished paint
-// of Chart1 into an offscreen image, with the click's two parts (load: read,
-// clear and appends; paint) as counters. In the same run it times a baseline
+// of Chart1 into an offscreen image, with the click's two parts (load: read
+// and the series taking the list; paint) as counters. In the same run it times a baseline
 // that only reads the same file with read(2) in 64 KiB blocks and counts its
 // LFs with memchr. The summary prints seconds, MB/s and the ratio of click to
 // baseline (and to a second baseline that counts the LFs by vector compares),
@@ -19,6 +19,7 @@
 #include "platform/charts/TChart.h"
 #include "platform/charts/TLineSeries.h"
 #include "platform/forms/TApplication.h"
+#include "platform/rtl/HugePages.h"
 #include "tests/support/TemporaryDirectory.h"
 #include "tests/support/WorkingDirectoryGuard.h"
 #include "ui/Unit1.h"
@@ -128,13 +129,17 @@ void RegisterBenchmarks(const ValueFile& file, TForm1& form) {
             double fill = 0;
             double paint = 0;
             for (auto _ : state) {
+                // The series takes the list it is given: each fill gets a
+                // fresh one, made as the reader makes its list and outside
+                // the time, as each click reads one.
+                state.PauseTiming();
+                std::vector<std::int32_t> values;
+                values.reserve(list.size());
+                AdviseHugePages(values.data(), list.size() * sizeof(std::int32_t));
+                values.assign(list.begin(), list.end());
+                state.ResumeTiming();
                 const Clock::time_point start = Clock::now();
-                series.Reserve(list.size());
-                series.Clear();
-                for (std::size_t i = 0; i < list.size(); ++i) {
-                    series.AddXY(static_cast<double>(i), static_cast<double>(list[i]), QString(),
-                                 TColor{0x00FE2418U});
-                }
+                series.ReplaceWithValues(std::move(values), LoadedPointColor);
                 const Clock::time_point filled = Clock::now();
                 Paint(form, image);
                 fill += Milliseconds(filled - start);
@@ -287,8 +292,8 @@ void PrintSummary(const std::vector<ValueFile>& files, const RecordingReporter& 
                     reporter.Counter(share, "paint_ms") / 1e3, chart / baseline);
     }
     std::printf("\nratios to the baseline: click to picture (target <= 2 at 1e7), the reader,\n"
-                "and the chart's share (fill: Reserve, Clear and the AddXY loop of Button1Click;\n"
-                "paint: the first paint after it, summaries included)\n"
+                "and the chart's share (fill: Button1Click's ReplaceWithValues, the series\n"
+                "taking the list; paint: the first paint after it, summaries included)\n"
                 "vs vector: the click against the read with LFs counted by vector compares\n");
     const ValueFile& largest = files.back();
     const double baseline = reporter.Milliseconds("Baseline/" + largest.label) / 1e3;

@@ -5,8 +5,8 @@
 
 #include <QApplication>
 #include <QString>
-#include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -37,16 +37,13 @@ void TForm1::Button1Click(QObject* /*Sender*/) {
     const BusyCursor busy;
     // Read the whole file before touching the chart, so that a bad record
     // leaves the previous picture standing.
-    const std::vector<std::int32_t> list = ReadValueFile();
+    std::vector<std::int32_t> list = ReadValueFile();
 
     // By position, not by name: the first series is the one that shows the file.
     TLineSeries* const series = Chart1->Series(0);
-    // Room for the new points is made while the old still stand, so that
-    // running out of memory leaves the chart as it was; then nothing allocates.
-    series->Reserve(list.size());
-    series->Clear();
-    for (std::size_t i = 0; i < list.size(); ++i) {
-        series->AddXY(static_cast<double>(i), static_cast<double>(list[i]), QString(),
-                      LoadedPointColor);
-    }
+    // The points (i, list[i]) in the load colour: the series takes the list's
+    // memory as its values instead of copying it, and whatever it needs
+    // besides is allocated while the old points still stand, so that running
+    // out of memory leaves the chart as it was.
+    series->ReplaceWithValues(std::move(list), LoadedPointColor);
 }

@@ -12,8 +12,7 @@
 #include <limits>
 #include <numeric>
 #include <string>
-#include <sys/mman.h>
-#include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -32,34 +31,21 @@ template <class Values> void Permute(Values& values, const std::vector<std::size
     values = std::move(sorted);
 }
 
-// Reservations smaller than this are left to fault in as they fill.
-constexpr std::size_t PrefaultBytes = std::size_t{1} << 20U;
+// Takes a series' reports while its new points are made, so that the chart
+// hears of them only once they are all in.
+class DetachedOwner final : public SeriesOwner {
+public:
+    explicit DetachedOwner(SeriesOwner& owner) : owner_(&owner) {}
+    void SeriesCleared() override {}
+    void SeriesDestroyed(const TLineSeries* /*series*/) override {}
+    TChart& OwnerChart() override { return owner_->OwnerChart(); }
 
-// Has the kernel map a fresh reservation's pages in one go, huge ones where
-// it gives them. A load then writes into memory that is already there
-// instead of taking a page fault every few KiB, which for the first load of
-// millions of points costs about as much as the appends themselves. Where
-// the system cannot, nothing happens and the pages fault in as before.
-template <class Values> void Prefault(Values& values) {
-    const std::size_t bytes = values.capacity() * sizeof(*values.data());
-    if (bytes < PrefaultBytes) {
-        return;
-    }
-    char* const data = reinterpret_cast<char*>(values.data());
-    // Before the pages are mapped: the kernel picks their size then.
-    AdviseHugePages(data, bytes);
-#ifdef MADV_POPULATE_WRITE
-    const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-    // madvise wants whole pages: the ones lying wholly inside the buffer.
-    const std::size_t skip = (page - reinterpret_cast<std::uintptr_t>(data) % page) % page;
-    if (bytes > skip + page) {
-        // Only a hint: a kernel without it answers EINVAL and the pages
-        // fault in one by one.
-        static_cast<void>(
-            ::madvise(data + skip, (bytes - skip) / page * page, MADV_POPULATE_WRITE));
-    }
-#endif
-}
+protected:
+    void ChangePending() override {}
+
+private:
+    SeriesOwner* owner_;
+};
 
 } // namespace
 
@@ -103,23 +89,171 @@ void TLineSeries::SetActive(bool active) {
     Changed();
 }
 
-void TLineSeries::Clear() {
+void TLineSeries::ResetPoints() noexcept {
+    // Fresh vectors, not `= {}`, which would keep the old ones' memory.
     xStored_ = false;
-    x_ = {};
+    x_ = std::vector<double>();
     yWide_ = false;
-    yDoubles_ = {};
-    // The whole-number room stays: Reserve may have made it for what comes next.
-    yWhole_.clear();
+    yDoubles_ = std::vector<double>();
     colorRuns_.clear();
-    labels_ = {};
+    labels_ = std::vector<QString>();
     labelled_ = false;
     hasExtents_ = false;
     extentsCount_ = 0;
     xAscending_ = true;
     hasGaps_ = false;
-    UpdatePlainAppends();
     summaries_.Clear();
+}
+
+// The points and all that is kept with them, moved out of the series whole.
+struct TLineSeries::Points {
+    bool xStored;
+    std::vector<double> x;
+    bool yWide;
+    WholeValues yWhole;
+    std::vector<double> yDoubles;
+    std::vector<ColorRun> colorRuns;
+    std::vector<QString> labels;
+    bool labelled;
+    bool hasExtents;
+    std::size_t extentsCount;
+    double minX;
+    double maxX;
+    double minY;
+    double maxY;
+    bool xAscending;
+    bool hasGaps;
+    SeriesSummaries summaries;
+};
+
+TLineSeries::Points TLineSeries::TakePoints() noexcept {
+    Points points{xStored_,
+                  std::move(x_),
+                  yWide_,
+                  std::move(yWhole_),
+                  std::move(yDoubles_),
+                  std::move(colorRuns_),
+                  std::move(labels_),
+                  labelled_,
+                  hasExtents_,
+                  extentsCount_,
+                  minX_,
+                  maxX_,
+                  minY_,
+                  maxY_,
+                  xAscending_,
+                  hasGaps_,
+                  std::move(summaries_)};
+    ResetPoints();
+    return points;
+}
+
+void TLineSeries::PutPoints(Points&& points) noexcept {
+    xStored_ = points.xStored;
+    x_ = std::move(points.x);
+    yWide_ = points.yWide;
+    yWhole_ = std::move(points.yWhole);
+    yDoubles_ = std::move(points.yDoubles);
+    colorRuns_ = std::move(points.colorRuns);
+    labels_ = std::move(points.labels);
+    labelled_ = points.labelled;
+    hasExtents_ = points.hasExtents;
+    extentsCount_ = points.extentsCount;
+    minX_ = points.minX;
+    maxX_ = points.maxX;
+    minY_ = points.minY;
+    maxY_ = points.maxY;
+    xAscending_ = points.xAscending;
+    hasGaps_ = points.hasGaps;
+    summaries_ = std::move(points.summaries);
+}
+
+void TLineSeries::Clear() {
+    ResetPoints();
+    // The whole-number room stays: Reserve may have made it for what comes next.
+    yWhole_.clear();
+    UpdatePlainAppends();
     owner_->SeriesCleared();
+}
+
+void TLineSeries::ReplaceWithValues(std::vector<std::int32_t>&& values, TColor color) {
+    if (values.size() > static_cast<std::size_t>(INT_MAX)) {
+        throw Exception(TooManyPoints);
+    }
+    const bool indexOrder = xValues_->Order() != TChartValueList::loDescending;
+    if (!indexOrder || xValues_->Multiplier() != 1 || yValues_->Multiplier() != 1) {
+        ReplaceByAdding(values, color);
+        return;
+    }
+    const std::size_t count = values.size();
+    // The one run's room, made while the old points still stand; nothing
+    // after it allocates.
+    if (count != 0 && colorRuns_.capacity() == 0) {
+        colorRuns_.reserve(1);
+    }
+    ResetPoints();
+    // Points at x = index with whole y are what the compact form holds: the
+    // list becomes the y values as it is, and the series' old room goes.
+    yWhole_ = WholeValues(std::move(values));
+    if (count != 0) {
+        colorRuns_.push_back({0, color.Value});
+    }
+    ReportReplaced(count);
+}
+
+void TLineSeries::ReplaceByAdding(const std::vector<std::int32_t>& values, TColor color) {
+    // The new points are added in place of the old, which wait aside until
+    // they are all in: should an allocation fail on the way, the old come
+    // back as they were. The chart hears of nothing before the end.
+    DetachedOwner detached(*owner_);
+    SeriesOwner* const owner = std::exchange(owner_, &detached);
+    Points old = TakePoints();
+    UpdatePlainAppends();
+    const std::size_t count = values.size();
+    const bool backwards = AddedBackwards(count);
+    try {
+        for (std::size_t k = 0; k < count; ++k) {
+            const std::size_t i = backwards ? count - 1 - k : k;
+            AddXY(static_cast<double>(i), static_cast<double>(values[i]), QString(), color);
+        }
+    } catch (...) {
+        PutPoints(std::move(old));
+        owner_ = owner;
+        UpdatePlainAppends();
+        throw;
+    }
+    owner_ = owner;
+    summaries_.Clear();
+    ReportReplaced(count);
+}
+
+bool TLineSeries::AddedBackwards(std::size_t count) const {
+    // When every x lies on the wrong side of the one before for the order,
+    // each point added goes in front of all the others and moves them.
+    // Added from the last, each goes to the end instead, at the same place.
+    const auto order = xValues_->Order();
+    if (count < 2 || order == TChartValueList::loNone) {
+        return false;
+    }
+    const double multiplier = xValues_->Multiplier();
+    double before = 0 * multiplier;
+    for (std::size_t i = 1; i < count; ++i) {
+        const double x = static_cast<double>(i) * multiplier;
+        if (order == TChartValueList::loAscending ? !(x < before) : !(x > before)) {
+            return false;
+        }
+        before = x;
+    }
+    return true;
+}
+
+void TLineSeries::ReportReplaced(std::size_t count) {
+    UpdatePlainAppends();
+    // As Clear and the first AddXY after it report.
+    owner_->SeriesCleared();
+    if (count != 0) {
+        Changed();
+    }
 }
 
 double TLineSeries::XAt(std::size_t index) const {
@@ -308,11 +442,12 @@ void TLineSeries::Reserve(std::size_t count) {
     const auto reserve = [size](auto& values) {
         if (size > values.capacity()) {
             values.reserve(size);
-            Prefault(values);
+            MapForWriting(values.data(), values.capacity() * sizeof(*values.data()));
         }
     };
-    // The compact form first: a series goes back to it when cleared.
-    reserve(yWhole_);
+    // The compact form first: a series goes back to it when cleared. Its
+    // room has its pages mapped as it is made.
+    yWhole_.reserve(size);
     if (colorRuns_.capacity() < 2) {
         colorRuns_.reserve(2);
     }
@@ -409,7 +544,7 @@ void TLineSeries::Changed() {
 
 void TLineSeries::ExtendExtents() const {
     // The points not yet counted are whole y at x = index, appended after a
-    // first point.
+    // first point or taken over from a list.
     const std::size_t from = extentsCount_;
     const std::size_t to = Size();
     std::int32_t low = yWhole_[from];

@@ -91,6 +91,17 @@ public:
     /// series unchanged, for more points than a series can hold (INT_MAX).
     void Reserve(std::size_t count);
 
+    /// Replaces every point by (i, values[i]) for i = 0, 1, 2, ..., all in
+    /// `color` with no label: what Clear followed by AddXY(i, values[i],
+    /// QString(), color) for each i gives, with the same reports to the chart
+    /// (its axes back to automatic scaling, a repaint when the loop next runs).
+    /// While both multipliers are 1 and XValues.Order keeps the points in
+    /// index order (loAscending, loNone), the series takes the list's memory
+    /// as its y values and copies nothing; otherwise the points are added one
+    /// by one. Either way, should anything fail (out of memory; Exception for
+    /// more points than a series can hold) the series is as it was.
+    void ReplaceWithValues(std::vector<std::int32_t>&& values, TColor color = clDefaultPointColor);
+
     int Count() const;
     /// The point's values and colour; Exception for an index outside
     /// [0, Count()).
@@ -140,6 +151,13 @@ public:
 
 private:
     int AddXYAnywhere(double x, double y, const QString& label, TColor color);
+    void ReplaceByAdding(const std::vector<std::int32_t>& values, TColor color);
+    bool AddedBackwards(std::size_t count) const;
+    void ResetPoints() noexcept;
+    struct Points;
+    Points TakePoints() noexcept;
+    void PutPoints(Points&& points) noexcept;
+    void ReportReplaced(std::size_t count);
     double XAt(std::size_t index) const;
     double YAt(std::size_t index) const;
     void StoreX(std::size_t room);
@@ -187,10 +205,10 @@ private:
     std::vector<QString> labels_;
     bool labelled_ = false;
     // Extents over the finite values of the first extentsCount_ points. The
-    // points after those were all appended by the inline path, which leaves
-    // the extents to the first look at them: one pass over a load's integers
-    // costs less than a test of each as it comes. Every other change brings
-    // them up to date first.
+    // points after those were all appended by the inline path or taken over
+    // from a list, which leave the extents to the first look at them: one
+    // pass over a load's integers costs less than a test of each as it
+    // comes. Every other change brings them up to date first.
     mutable bool hasExtents_ = false;
     mutable std::size_t extentsCount_ = 0;
     mutable double minX_ = 0;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <limits>
 #include <sys/mman.h>
+#include <unistd.h>
 
 HugePageSpan WholeHugePages(std::uintptr_t address, std::size_t bytes) noexcept {
     if (bytes < HugePageAdviceFrom ||
@@ -34,5 +35,23 @@ void AdviseHugePages(void* block, std::size_t bytes) noexcept {
 #else
     static_cast<void>(block);
     static_cast<void>(bytes);
+#endif
+}
+
+void MapForWriting(void* block, std::size_t bytes) noexcept {
+    if (bytes < MapForWritingFrom) {
+        return;
+    }
+    AdviseHugePages(block, bytes);
+#ifdef MADV_POPULATE_WRITE
+    char* const data = static_cast<char*>(block);
+    const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    // madvise wants whole pages: the ones lying wholly inside the block.
+    const std::size_t skip = (page - reinterpret_cast<std::uintptr_t>(data) % page) % page;
+    if (bytes > skip + page) {
+        // A kernel without it answers EINVAL and the pages fault in one by one.
+        static_cast<void>(
+            ::madvise(data + skip, (bytes - skip) / page * page, MADV_POPULATE_WRITE));
+    }
 #endif
 }

@@ -34,3 +34,13 @@ HugePageSpan WholeHugePages(std::uintptr_t address, std::size_t bytes) noexcept;
 /// where the system refuses (huge pages turned off, an old kernel) the
 /// block works the same with ordinary pages.
 void AdviseHugePages(void* block, std::size_t bytes) noexcept;
+
+/// Blocks smaller than this are left to fault in as they are written.
+inline constexpr std::size_t MapForWritingFrom = std::size_t{1} << 20U;
+
+/// Has the system map the pages of a fresh block of `bytes` bytes at `block`
+/// in one go, huge ones where it gives them (AdviseHugePages first, as the
+/// page size is chosen when a page is mapped), so that filling the block then
+/// takes no page fault every few KiB. The contents stay as they are. Only a
+/// hint: where the system cannot, the pages fault in as they are written.
+void MapForWriting(void* block, std::size_t bytes) noexcept;

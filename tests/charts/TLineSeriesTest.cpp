@@ -251,6 +251,173 @@ TEST(LineSeries, CompactStorageGivesBackExactlyWhatWasAdded) {
     }
 }
 
+struct PaintCounter : QObject {
+    int paints = 0;
+    bool eventFilter(QObject* /*watched*/, QEvent* event) override {
+        paints += event->type() == QEvent::Paint ? 1 : 0;
+        return false;
+    }
+};
+
+// The first way `got` differs from `want` as the series' readers see them,
+// or nothing.
+std::string Difference(const TLineSeries& got, const TLineSeries& want) {
+    if (got.Count() != want.Count()) {
+        return "count " + std::to_string(got.Count()) + " for " + std::to_string(want.Count());
+    }
+    const SeriesData gotData = got.Data();
+    const SeriesData wantData = want.Data();
+    for (int i = 0; i < want.Count(); ++i) {
+        const auto at = static_cast<std::size_t>(i);
+        if (!SameBits(got.XValue(i), want.XValue(i)) || !SameBits(got.YValue(i), want.YValue(i)) ||
+            got.ValueColor(i) != want.ValueColor(i) || got.Label(i) != want.Label(i) ||
+            !SameBits(gotData.X[at], wantData.X[at]) || !SameBits(gotData.Y[at], wantData.Y[at]) ||
+            gotData.ColorAt(at) != wantData.ColorAt(at)) {
+            return "point " + std::to_string(i) + ": (" + std::to_string(got.XValue(i)) + ", " +
+                   std::to_string(got.YValue(i)) + ") for (" + std::to_string(want.XValue(i)) +
+                   ", " + std::to_string(want.YValue(i)) + ")";
+        }
+    }
+    if (got.HasExtents() != want.HasExtents() || got.HasGaps() != want.HasGaps() ||
+        got.XAscending() != want.XAscending() || gotData.Ordered != wantData.Ordered) {
+        return "extents, gaps or order";
+    }
+    if (want.HasExtents() &&
+        (got.MinXValue() != want.MinXValue() || got.MaxXValue() != want.MaxXValue() ||
+         got.MinYValue() != want.MinYValue() || got.MaxYValue() != want.MaxYValue())) {
+        return "extents";
+    }
+    return {};
+}
+
+// Whatever the series' settings and whatever it held, replacing its points
+// by a list gives what clearing it and adding the list point by point gives,
+// and the points added after that land alike; where the compact form holds
+// the list, its memory becomes the points.
+TEST(LineSeries, ReplacingWithValuesEqualsClearingAndAddingThem) {
+    constexpr std::uint32_t Red = 0x000000FF;
+    constexpr std::uint32_t Green = 0x0000FF00;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const std::vector<std::int32_t> walk = {5, -3, 2147483647, -2147483647 - 1, 0, 7, 7, 12};
+    struct Row {
+        const char* name;
+        TChartValueList::TChartListOrder order;
+        bool adopts; // the list's memory becomes the y values
+        double xMultiplier;
+        double yMultiplier;
+        std::vector<std::int32_t> values;
+    };
+    const Row rows[] = {
+        {"Ascending", TChartValueList::loAscending, true, 1, 1, walk},
+        {"Unordered", TChartValueList::loNone, true, 1, 1, walk},
+        {"Descending", TChartValueList::loDescending, false, 1, 1, walk},
+        {"DescendingOnePoint", TChartValueList::loDescending, false, 1, 1, {9}},
+        {"XScaled", TChartValueList::loAscending, false, 2, 1, walk},
+        {"XReversed", TChartValueList::loAscending, false, -1, 1, walk},
+        {"XScaledDescending", TChartValueList::loDescending, false, 0.5, 1, walk},
+        {"XFlattenedDescending", TChartValueList::loDescending, false, 0, 1, walk},
+        {"XMissing", TChartValueList::loAscending, false, nan, 1, walk},
+        {"YScaled", TChartValueList::loAscending, false, 1, 0.5, walk},
+        {"YScaledUnordered", TChartValueList::loNone, false, 1, -3, walk},
+        {"Nothing", TChartValueList::loAscending, false, 1, 1, {}},
+        {"NothingScaled", TChartValueList::loAscending, false, 2, 1, {}},
+    };
+    struct Before {
+        const char* name;
+        std::function<void(TLineSeries&)> fill;
+    };
+    const Before befores[] = {
+        {"Empty",
+         [](TLineSeries& /*series*/) {
+         }},
+        {"WideLabelledGappedPoints",
+         [nan](TLineSeries& series) {
+             series.AddXY(0.5, 1.25, QStringLiteral("a"), TColor{Red});
+             series.AddXY(nan, 3);
+             series.AddXY(-4, 3e9, QString(), TColor{Green});
+         }},
+        {"ALoadWithRoomAndSummaries",
+         [](TLineSeries& series) {
+             series.Reserve(64);
+             for (int i = 0; i < 40; ++i) {
+                 series.AddXY(i, 3 * i, QString(), LoadedPointColor);
+             }
+             series.UpdateSummaries();
+         }},
+    };
+    for (const Row& row : rows) {
+        for (const Before& before : befores) {
+            SCOPED_TRACE(std::string(row.name) + " after " + before.name);
+            Chart1Window window;
+            TLineSeries& replaced = *window.Chart->Series(0);
+            TLineSeries& added = *window.Chart->Series(1);
+            for (TLineSeries* series : {&replaced, &added}) {
+                series->XValues()->SetOrder(row.order);
+                series->XValues()->SetMultiplier(row.xMultiplier);
+                series->YValues()->SetMultiplier(row.yMultiplier);
+                before.fill(*series);
+            }
+            std::vector<std::int32_t> values = row.values;
+            const void* const memory = values.data();
+            replaced.ReplaceWithValues(std::move(values), LoadedPointColor);
+            added.Clear();
+            for (std::size_t i = 0; i < row.values.size(); ++i) {
+                added.AddXY(static_cast<double>(i), row.values[i], QString(), LoadedPointColor);
+            }
+            EXPECT_EQ(Difference(replaced, added), "");
+            EXPECT_EQ(replaced.Data().Pyramid, nullptr);
+            if (!row.values.empty()) {
+                EXPECT_EQ(replaced.Data().Y.Address() == memory, row.adopts);
+            }
+
+            // At the end, in the middle, in front, widening y, with labels.
+            const auto count = static_cast<double>(row.values.size());
+            const struct {
+                double x;
+                double y;
+                const char* label;
+                std::uint32_t color;
+            } later[] = {{count, 4, "", LoadedPointColor.Value},
+                         {1.5, -2.5, "b", Red},
+                         {-1, 8, "", Green},
+                         {count + 1, 3e9, "", LoadedPointColor.Value}};
+            for (const auto& point : later) {
+                const QString label = QString::fromUtf8(point.label);
+                EXPECT_EQ(replaced.AddXY(point.x, point.y, label, TColor{point.color}),
+                          added.AddXY(point.x, point.y, label, TColor{point.color}))
+                    << point.x;
+            }
+            EXPECT_EQ(Difference(replaced, added), "");
+        }
+    }
+}
+
+// Replacing the points tells the chart what a clear and the additions after
+// it would: its axes go back to automatic scaling, and it repaints once.
+TEST(LineSeries, ReplacingWithValuesRescalesAndRepaintsOnce) {
+    for (const bool empty : {false, true}) {
+        SCOPED_TRACE(empty ? "NoValues" : "Values");
+        Chart1Window window;
+        window.Window.show();
+        QCoreApplication::processEvents();
+        window.Chart->LeftAxis()->SetAutomatic(false);
+        window.Chart->BottomAxis()->SetAutomatic(false);
+        QCoreApplication::processEvents();
+        PaintCounter counter;
+        window.Chart->installEventFilter(&counter);
+
+        window.Series1->ReplaceWithValues(empty ? std::vector<std::int32_t>{}
+                                                : std::vector<std::int32_t>{4, 9, 1},
+                                          LoadedPointColor);
+        EXPECT_TRUE(window.Chart->LeftAxis()->Automatic());
+        EXPECT_TRUE(window.Chart->BottomAxis()->Automatic());
+        EXPECT_EQ(counter.paints, 0);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(counter.paints, 1);
+        EXPECT_EQ(window.Series1->Count(), empty ? 0 : 3);
+    }
+}
+
 TEST(LineSeries, ReservingBeforeClearingKeepsTheOldPointsAndTheNewRoom) {
     Chart1Window window;
     TLineSeries& series = *window.Series1;
@@ -269,14 +436,6 @@ TEST(LineSeries, ReservingBeforeClearingKeepsTheOldPointsAndTheNewRoom) {
     EXPECT_EQ(series.Data().Y.Address(), room);
     EXPECT_EQ(series.YValue(4999), -4999);
 }
-
-struct PaintCounter : QObject {
-    int paints = 0;
-    bool eventFilter(QObject* /*watched*/, QEvent* event) override {
-        paints += event->type() == QEvent::Paint ? 1 : 0;
-        return false;
-    }
-};
 
 TEST(LineSeries, LabelsStayWithTheirPointsAddedInOrder) {
     Chart1Window window;

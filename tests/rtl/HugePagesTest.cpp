@@ -132,4 +132,43 @@ TEST(HugePages, AdviceStaysInsideTheBlock) {
     EXPECT_EQ(inside.front().second, span.first + span.bytes);
 }
 
+// A block made ready for writing keeps what it holds, and every page lying
+// wholly inside it is there before anything writes to it.
+TEST(HugePages, MappingForWritingKeepsTheContentsAndMapsThePages) {
+    constexpr std::size_t mapped = 16 * MiB;
+    void* const mapping =
+        ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(mapping, MAP_FAILED);
+    auto* const bytes = static_cast<unsigned char*>(mapping);
+    constexpr std::size_t page = 4096;
+    // From the middle of a page to the middle of another: 2303 whole pages.
+    unsigned char* const block = bytes + 5 * page + 100;
+    constexpr std::size_t size = 9 * MiB;
+    block[0] = 7;
+    block[size - 1] = 9;
+    MapForWriting(block, size);
+
+    std::vector<unsigned char> resident(mapped / page);
+    ASSERT_EQ(::mincore(mapping, mapped, resident.data()), 0);
+    std::size_t inside = 0;
+    for (std::size_t i = 0; i < resident.size(); ++i) {
+        const unsigned char* const at = bytes + i * page;
+        if (at >= block && at + page <= block + size && (resident[i] & 1U) != 0) {
+            ++inside;
+        }
+    }
+    const bool kept = block[0] == 7 && block[size - 1] == 9 && block[size / 2] == 0;
+    // Whether the system maps pages on request at all, asked of the last page.
+    bool populates = false;
+#ifdef MADV_POPULATE_WRITE
+    populates = ::madvise(bytes + mapped - page, page, MADV_POPULATE_WRITE) == 0;
+#endif
+    ::munmap(mapping, mapped);
+    EXPECT_TRUE(kept);
+    if (!populates) {
+        GTEST_SKIP() << "this system maps no pages on request";
+    }
+    EXPECT_EQ(inside, size / page - 1);
+}
+
 } // namespace
