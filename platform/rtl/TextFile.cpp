@@ -1,6 +1,7 @@
 #include "platform/rtl/TextFile.h"
 
 #include "platform/rtl/AvailableMemory.h"
+#include "platform/rtl/HugePages.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -10,6 +11,7 @@
 #include <fcntl.h>
 #include <limits>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
@@ -25,6 +27,11 @@ constexpr char CtrlZ = 26;
 // the text in a message.
 constexpr std::size_t LineHeadroom = 64;
 constexpr std::uint64_t Unbounded = std::numeric_limits<std::uint64_t>::max();
+// A line that has grown to this many blocks is measured to its end and the
+// rest read straight into its place.
+constexpr std::size_t LongLineBlocks = 16;
+// The most one read asks for; Linux moves at most about 2 GiB per call.
+constexpr std::size_t LargestRead = std::size_t{1} << 30U;
 
 std::size_t Distance(const char* from, const char* to) {
     return static_cast<std::size_t>(to - from);
@@ -32,6 +39,29 @@ std::size_t Distance(const char* from, const char* to) {
 
 std::uint64_t SaturatingAdd(std::uint64_t a, std::uint64_t b) {
     return a > Unbounded - b ? Unbounded : a + b;
+}
+
+// The first LF or Ctrl-Z in [from, from + count), or null.
+const char* FindLineEnd(const char* from, std::size_t count) {
+    const auto* lf = static_cast<const char*>(std::memchr(from, '\n', count));
+    const auto* ctrlZ = static_cast<const char*>(
+        std::memchr(from, CtrlZ, lf != nullptr ? Distance(from, lf) : count));
+    return ctrlZ != nullptr ? ctrlZ : lf;
+}
+
+// Takes the CRs out of text[0, size) from the first, at `first`; returns the
+// size left.
+std::size_t RemoveCrs(char* text, std::size_t size, std::size_t first) {
+    std::size_t kept = first;
+    std::size_t from = first + 1;
+    while (from < size) {
+        const auto* cr = static_cast<const char*>(std::memchr(text + from, '\r', size - from));
+        const std::size_t stop = cr != nullptr ? Distance(text, cr) : size;
+        std::memmove(text + kept, text + from, stop - from);
+        kept += stop - from;
+        from = stop + 1;
+    }
+    return kept;
 }
 
 void AppendWithoutCr(std::string& line, const char* from, const char* to) {
@@ -147,6 +177,8 @@ void TextFile::SkipLineAcrossBlocks() {
             return;
         }
         pos_ = end_;
+        // A hole holds no line end: the line runs on past it unread.
+        SkipHole();
     }
 }
 
@@ -208,9 +240,145 @@ std::string_view TextFile::ReadLineAcrossBlocks() {
             break;
         }
         pos_ = end_;
+        if (line_.size() >= LongLineBlocks * capacity_ && !endOfData_ && unread_ != Unbounded &&
+            unread_ > 0) {
+            ReadRestOfLongLine();
+        }
     }
     last_ = line_;
     return line_;
+}
+
+void TextFile::ForEachDataExtent(std::uint64_t from, std::uint64_t to,
+                                 const std::function<bool(std::uint64_t, std::uint64_t)>& extent) {
+    std::uint64_t at = from;
+    while (at < to) {
+        std::uint64_t end = to;
+        const ::off_t data = ::lseek(fd_, static_cast<::off_t>(at), SEEK_DATA);
+        if (data < 0) {
+            // ENXIO: a hole up to the end of the file. Where the system tells
+            // no holes, everything is data.
+            if (errno == ENXIO) {
+                return;
+            }
+        } else {
+            at = static_cast<std::uint64_t>(data);
+            if (at >= to) {
+                return;
+            }
+            const ::off_t hole = ::lseek(fd_, data, SEEK_HOLE);
+            if (hole >= 0) {
+                end = std::min(static_cast<std::uint64_t>(hole), to);
+            }
+        }
+        if (!extent(at, end)) {
+            return;
+        }
+        at = end;
+    }
+}
+
+std::size_t TextFile::ReadAt(char* into, std::size_t count, std::uint64_t offset) {
+    ::ssize_t read = 0;
+    do {
+        read = ::pread(fd_, into, count, static_cast<::off_t>(offset));
+    } while (read < 0 && errno == EINTR);
+    if (read < 0) {
+        throw EInOutError(InOutErrorCode(errno));
+    }
+    return static_cast<std::size_t>(read);
+}
+
+std::uint64_t TextFile::MeasureLine(std::uint64_t start) {
+    // No further than the file now reaches: a hole told by its end would
+    // otherwise stand for bytes that are gone.
+    std::uint64_t length = unread_;
+    struct stat status {};
+    if (::fstat(fd_, &status) == 0) {
+        const auto size = static_cast<std::uint64_t>(std::max<::off_t>(status.st_size, 0));
+        length = std::min(length, size > start ? size - start : 0);
+    }
+    // The holes of a sparse file read as NULs, which end no line: only the
+    // data between them is looked at.
+    ForEachDataExtent(start, start + length, [&](std::uint64_t at, std::uint64_t end) {
+        while (at < end) {
+            const std::size_t count =
+                ReadAt(buffer_.get(),
+                       static_cast<std::size_t>(std::min<std::uint64_t>(capacity_, end - at)), at);
+            if (count == 0) {
+                length = at - start; // the file is shorter now than at open
+                return false;
+            }
+            if (const char* stop = FindLineEnd(buffer_.get(), count)) {
+                length = at + Distance(buffer_.get(), stop) - start;
+                return false;
+            }
+            at += count;
+        }
+        return true;
+    });
+    return length;
+}
+
+void TextFile::ReadRestOfLongLine() {
+    // Block by block, a line of gigabytes would be copied once more with
+    // every doubling of its storage, and the old and new storage held
+    // together would refuse a line that fits in memory on its own. Measured
+    // first, it is given its storage once, at its size, and read straight
+    // into it; the holes of a sparse file are not read at all.
+    const ::off_t position = ::lseek(fd_, 0, SEEK_CUR);
+    if (position < 0) {
+        return;
+    }
+    const auto start = static_cast<std::uint64_t>(position);
+    std::uint64_t length = MeasureLine(start);
+    const std::size_t base = line_.size();
+    if (length > line_.max_size() - base - LineHeadroom) {
+        throw std::bad_alloc();
+    }
+    const std::size_t total = base + static_cast<std::size_t>(length);
+    RequireAvailableMemory(total + LineHeadroom);
+    std::string grown;
+    grown.reserve(total + LineHeadroom);
+    AdviseHugePages(grown.data(), grown.capacity());
+    grown.append(line_);
+    // What stays NUL here is the holes.
+    grown.resize(total);
+    char* const rest = grown.data() + base;
+    // The file may have changed since it was measured: the line still ends
+    // at the first line end or Ctrl-Z read, or where the file now ends.
+    std::size_t firstCr = std::string::npos;
+    ForEachDataExtent(start, start + length, [&](std::uint64_t at, std::uint64_t end) {
+        while (at < end) {
+            char* const into = rest + (at - start);
+            const std::size_t count = ReadAt(
+                into, static_cast<std::size_t>(std::min<std::uint64_t>(LargestRead, end - at)), at);
+            const char* const stop = count == 0 ? into : FindLineEnd(into, count);
+            const std::size_t valid = stop != nullptr ? Distance(into, stop) : count;
+            if (firstCr == std::string::npos) {
+                if (const auto* cr = static_cast<const char*>(std::memchr(into, '\r', valid))) {
+                    firstCr = Distance(rest, cr);
+                }
+            }
+            if (stop != nullptr) {
+                length = at + valid - start;
+                return false;
+            }
+            at += count;
+        }
+        return true;
+    });
+    std::size_t size = static_cast<std::size_t>(length);
+    if (firstCr != std::string::npos && firstCr < size) {
+        size = RemoveCrs(rest, size, firstCr);
+    }
+    grown.resize(base + size);
+    line_.swap(grown);
+    // On from the line end (or the end of data), as if every block had been read.
+    if (::lseek(fd_, static_cast<::off_t>(start + length), SEEK_SET) < 0) {
+        throw EInOutError(InOutErrorCode(errno));
+    }
+    unread_ -= length;
 }
 
 void TextFile::AppendToLine(const char* from, const char* to) {

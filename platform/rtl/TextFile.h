@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -139,6 +140,19 @@ private:
     /// Appends [from, to) to line_, CRs left out, growing it no further than
     /// the rest of the file can fill.
     void AppendToLine(const char* from, const char* to);
+    /// Appends the rest of a long line, from the read position to its LF,
+    /// Ctrl-Z or the end of data, CRs left out, and moves the read position
+    /// to that end; the block buffer is used up.
+    void ReadRestOfLongLine();
+    /// The bytes from offset `start` to the first LF or Ctrl-Z, or to the
+    /// end of data.
+    std::uint64_t MeasureLine(std::uint64_t start);
+    /// Calls `extent(at, end)` for the data between the holes of [from, to),
+    /// in order, until it returns false.
+    void ForEachDataExtent(std::uint64_t from, std::uint64_t to,
+                           const std::function<bool(std::uint64_t, std::uint64_t)>& extent);
+    /// Reads up to `count` bytes at `offset`; 0 at the end of the file.
+    std::size_t ReadAt(char* into, std::size_t count, std::uint64_t offset);
     void Release() noexcept;
 
     std::string fileName_;

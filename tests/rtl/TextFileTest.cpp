@@ -98,6 +98,18 @@ TEST(TextFile, SplitsRecordsTheSameForEveryBlockSize) {
          {"\xef\xbb\xbf"
           "1"}},
         {"LongLineReadWhole", longLine + "\r\n" + longLine, {longLine, longLine}},
+        // Long enough, for the smaller blocks, to be measured to their end
+        // and read straight into place.
+        {"LongLineCrsLeftOut",
+         "1\r" + longLine + "\r\r" + longLine + "\r\n2\n",
+         {"1" + longLine + longLine, "2"}},
+        {"LongLineEndsAtCtrlZ",
+         longLine + "3\x1a"
+                    "4\n",
+         {longLine + "3"}},
+        {"LongLineOfNulsThenDigits",
+         std::string(3000, '\0') + "5\n6",
+         {std::string(3000, '\0') + "5", "6"}},
         {"LineOfNulsOnlyIsBlank", "1\n"s + std::string(200, '\0') + "\n2\n", {"1", "2"}},
         {"ManySpacesThenDigits", "1\n" + std::string(65536, ' ') + "23\n", {"1", "23"}},
         {"CtrlZAfterManyRecords",
@@ -170,6 +182,20 @@ TEST(TextFile, HolesOfASparseFileAreBlanks) {
         ASSERT_EQ(records.size(), 3U);
         EXPECT_EQ(records[2].size(), 20 * MiB + 1);
         EXPECT_EQ(records[2].substr(0, 3), "34"s + '\0');
+    }
+    // A record that runs over a hole into the data after it.
+    WriteFile("records", "5");
+    std::filesystem::resize_file("records", 30 * MiB);
+    writeAt(30 * MiB, "ab\rc\n6\n");
+    for (const std::size_t bufferSize : {std::size_t{65536}, TextFile::DefaultBufferSize}) {
+        TextFile file("records", bufferSize);
+        ASSERT_TRUE(file.Open());
+        const std::vector<std::string> records = Records(file);
+        ASSERT_EQ(records.size(), 2U);
+        EXPECT_EQ(records[0], "5"s + std::string(30 * MiB - 1, '\0') + "abc");
+        EXPECT_EQ(records[1], "6");
+        ASSERT_TRUE(file.Open());
+        EXPECT_EQ(CountRecords(file), 2U);
     }
     WriteFile("records", "");
     std::filesystem::resize_file("records", 30 * MiB);
