@@ -14,6 +14,31 @@
 namespace {
 
 constexpr std::size_t MiB = std::size_t{1} << 20U;
+
+// Fresh memory of a test's own, so that nothing else in the process lies
+// inside it; unmapped when the test ends.
+class ScratchMapping {
+public:
+    static constexpr std::size_t Size = 16 * MiB;
+    ScratchMapping()
+        : base_(::mmap(nullptr, Size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0)) {
+    }
+    ~ScratchMapping() {
+        if (base_ != MAP_FAILED) {
+            ::munmap(base_, Size);
+        }
+    }
+    ScratchMapping(const ScratchMapping&) = delete;
+    ScratchMapping& operator=(const ScratchMapping&) = delete;
+    ScratchMapping(ScratchMapping&&) = delete;
+    ScratchMapping& operator=(ScratchMapping&&) = delete;
+
+    bool Mapped() const { return base_ != MAP_FAILED; }
+    unsigned char* Bytes() const { return static_cast<unsigned char*>(base_); }
+
+private:
+    void* base_;
+};
 // A huge-page boundary somewhere in the middle of the address space.
 constexpr std::uintptr_t Base = std::uintptr_t{0x7F00} << 32U;
 
@@ -98,11 +123,10 @@ std::vector<std::pair<std::uintptr_t, std::uintptr_t>> HugePageMappings() {
 // inside it: the advice covers exactly the span, never a byte around the
 // block, and the block reads back what was written to it.
 TEST(HugePages, AdviceStaysInsideTheBlock) {
-    constexpr std::size_t mapped = 16 * MiB;
-    void* const mapping =
-        ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    ASSERT_NE(mapping, MAP_FAILED);
-    auto* const bytes = static_cast<unsigned char*>(mapping);
+    const ScratchMapping mapping;
+    ASSERT_TRUE(mapping.Mapped());
+    constexpr std::size_t mapped = ScratchMapping::Size;
+    unsigned char* const bytes = mapping.Bytes();
     unsigned char* const block = bytes + 4096 + 3;
     const std::size_t size = 9 * MiB;
     AdviseHugePages(block, size);
@@ -122,7 +146,6 @@ TEST(HugePages, AdviceStaysInsideTheBlock) {
     for (std::size_t i = 0; i < size; i += 4096) {
         readBack = readBack && block[i] == static_cast<unsigned char>(i / 4096);
     }
-    ::munmap(mapping, mapped);
     EXPECT_TRUE(readBack);
     if (inside.empty()) {
         GTEST_SKIP() << "this system marks no memory for huge pages on request";
@@ -135,11 +158,10 @@ TEST(HugePages, AdviceStaysInsideTheBlock) {
 // A block made ready for writing keeps what it holds, and every page lying
 // wholly inside it is there before anything writes to it.
 TEST(HugePages, MappingForWritingKeepsTheContentsAndMapsThePages) {
-    constexpr std::size_t mapped = 16 * MiB;
-    void* const mapping =
-        ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    ASSERT_NE(mapping, MAP_FAILED);
-    auto* const bytes = static_cast<unsigned char*>(mapping);
+    const ScratchMapping mapping;
+    ASSERT_TRUE(mapping.Mapped());
+    constexpr std::size_t mapped = ScratchMapping::Size;
+    unsigned char* const bytes = mapping.Bytes();
     constexpr std::size_t page = 4096;
     // From the middle of a page to the middle of another: 2303 whole pages.
     unsigned char* const block = bytes + 5 * page + 100;
@@ -149,7 +171,7 @@ TEST(HugePages, MappingForWritingKeepsTheContentsAndMapsThePages) {
     MapForWriting(block, size);
 
     std::vector<unsigned char> resident(mapped / page);
-    ASSERT_EQ(::mincore(mapping, mapped, resident.data()), 0);
+    ASSERT_EQ(::mincore(bytes, mapped, resident.data()), 0);
     std::size_t inside = 0;
     for (std::size_t i = 0; i < resident.size(); ++i) {
         const unsigned char* const at = bytes + i * page;
@@ -163,7 +185,6 @@ TEST(HugePages, MappingForWritingKeepsTheContentsAndMapsThePages) {
 #ifdef MADV_POPULATE_WRITE
     populates = ::madvise(bytes + mapped - page, page, MADV_POPULATE_WRITE) == 0;
 #endif
-    ::munmap(mapping, mapped);
     EXPECT_TRUE(kept);
     if (!populates) {
         GTEST_SKIP() << "this system maps no pages on request";
