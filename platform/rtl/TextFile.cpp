@@ -356,8 +356,9 @@ void TextFile::ReadRestOfLongLine() {
             const char* const stop = count == 0 ? into : FindLineEnd(into, count);
             const std::size_t valid = stop != nullptr ? Distance(into, stop) : count;
             if (firstCr == std::string::npos) {
-                if (const auto* cr = static_cast<const char*>(std::memchr(into, '\r', valid))) {
-                    firstCr = Distance(rest, cr);
+                const std::size_t cr = std::string_view(into, valid).find('\r');
+                if (cr != std::string_view::npos) {
+                    firstCr = static_cast<std::size_t>(at - start) + cr;
                 }
             }
             if (stop != nullptr) {
