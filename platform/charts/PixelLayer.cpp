@@ -44,13 +44,18 @@ PixelLayer::PixelLayer(const QRect& area)
 }
 
 void PixelLayer::Fill(const QRect& run, QRgb color) {
-    const QRect inside = run & area_;
-    if (inside.isEmpty()) {
+    // Clipped here rather than by QRect's operator&, a call into the library
+    // for each of the many runs of a dense picture.
+    const int left = std::max(run.left(), area_.left());
+    const int right = std::min(run.right(), area_.right());
+    const int top = std::max(run.top(), area_.top());
+    const int bottom = std::min(run.bottom(), area_.bottom());
+    if (left > right || top > bottom) {
         return;
     }
-    const std::ptrdiff_t width = inside.width();
-    QRgb* line = pixels_ + (inside.top() - area_.top()) * stride_ + (inside.left() - area_.left());
-    for (int rows = inside.height(); rows > 0; --rows, line += stride_) {
+    const std::ptrdiff_t width = right - left + 1;
+    QRgb* line = pixels_ + std::ptrdiff_t{top - area_.top()} * stride_ + (left - area_.left());
+    for (int rows = bottom - top + 1; rows > 0; --rows, line += stride_) {
         if (width == 1) {
             *line = color;
         } else {

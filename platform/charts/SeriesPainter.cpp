@@ -47,13 +47,24 @@ void DrawLine(QPainter& painter, const TLineSeries& series, const LineDrawing& d
               const QPalette& palette, PixelLayer* layer) {
     std::uint32_t penColor = 0;
     bool penSet = false;
+    // Neighbouring spans mostly share a colour: it is looked up once a run
+    // of them, not once a span.
+    std::uint32_t spanValue = 0;
+    QColor spanColor;
+    QRgb spanRgb = 0;
+    bool spanSet = false;
     drawing.ForEachInOrder(
         [&](const LineSpan& span) {
-            const QColor color = PointColor(span.Color, series, palette);
+            if (!spanSet || span.Color != spanValue) {
+                spanColor = PointColor(span.Color, series, palette);
+                spanRgb = spanColor.rgba();
+                spanValue = span.Color;
+                spanSet = true;
+            }
             if (layer != nullptr) {
-                layer->Fill(span.Pixels, color.rgba());
+                layer->Fill(span.Pixels, spanRgb);
             } else {
-                painter.fillRect(span.Pixels, color);
+                painter.fillRect(span.Pixels, spanColor);
             }
         },
         [&](const Polyline& line) {
@@ -146,9 +157,11 @@ void PaintMarkersAt(QPainter& painter, const TLineSeries& series, std::span<cons
 void PaintCover(QPainter& painter, const MarkerCover& cover, const QColor& outline,
                 const QColor& fill, PixelLayer* layer) {
     if (layer != nullptr) {
-        cover.ForEachCoveredRun([&](const QRect& run) { layer->Fill(run, outline.rgba()); });
+        const QRgb outlineRgb = outline.rgba();
+        const QRgb fillRgb = fill.rgba();
+        cover.ForEachCoveredRun([&](const QRect& run) { layer->Fill(run, outlineRgb); });
         for (const QPoint& pixel : cover.KeptCentres()) {
-            layer->Fill(QRect(pixel, QSize(1, 1)), fill.rgba());
+            layer->Fill(QRect(pixel, QSize(1, 1)), fillRgb);
         }
         return;
     }
