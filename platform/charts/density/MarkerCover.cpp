@@ -109,11 +109,13 @@ bool WideVectors() {
 // stretch is left alone as soon as its rows are reached, which in dense
 // noise comes about three times sooner than every row holding a point.
 // Rows are kept as one byte each, and meeting a point reads three bytes and
-// writes three, with no branch and no write that waits on a read. Every
-// point of a chunk is met, even one that changes nothing: halfway through a
-// column's scan whether a point does flips from one to the next, and a test
-// for it costs more in mispredicted branches than it saves. A count of the
-// rows the column can still mark ends its scans, looked at once a chunk.
+// writes three, with no branch and no write that waits on a read. Where most
+// points change nothing, as in the blocks of isolated spikes, a point whose
+// rows are all marked is passed over after one test; where many do, as in
+// the first hundreds of a column of noise, whether the next one does flips
+// from point to point, the test's mispredicted branches cost more than the
+// writes it saves, and every point of the chunk is met. The chunk before
+// tells which. A count of the rows the column can still mark ends its scans.
 class ColumnCover {
 public:
     ColumnCover(const SeriesData& data, const SummaryPyramid* pyramid, const ChartTransform& view,
@@ -171,6 +173,7 @@ private:
         touchedTo_ = rows_ - 1;
         unmarkedRows_ = rows_;
         keptCount_ = 0;
+        marking_ = false;
     }
 
     bool CollectRows(std::size_t first, std::size_t last) {
@@ -392,6 +395,7 @@ private:
         std::size_t unmarked = unmarkedRows_;
         const ChartTransform view = view_;
         const RowMapping map = map_;
+        bool marking = marking_;
         for (std::size_t end = last; end > first && unmarked != 0;) {
             const std::size_t begin = end - std::min(Chunk, end - first);
             const std::size_t ahead = begin - std::min(Chunk, begin - first);
@@ -403,14 +407,28 @@ private:
             } else {
                 RowBytes(y + begin, end - begin, view, map, at);
             }
-            for (std::size_t k = end - begin; k > 0;) {
-                --k;
-                unmarked -= MeetAt(near, kept, count, static_cast<std::uint32_t>(at[k]));
+            const std::size_t before = unmarked;
+            if (marking) {
+                for (std::size_t k = end - begin; k > 0;) {
+                    --k;
+                    unmarked -= MeetAt(near, kept, count, static_cast<std::uint32_t>(at[k]));
+                }
+            } else {
+                for (std::size_t k = end - begin; k > 0 && unmarked != 0;) {
+                    --k;
+                    const std::uint8_t* const row = near + at[k];
+                    if ((row[-1] & row[0] & row[1]) == 0) {
+                        unmarked -= MeetAt(near, kept, count, static_cast<std::uint32_t>(at[k]));
+                    }
+                }
             }
+            // At least one new row for every eight points.
+            marking = (before - unmarked) * 8 >= end - begin;
             end = begin;
         }
         keptCount_ = count;
         unmarkedRows_ = unmarked;
+        marking_ = marking;
     }
 
     // Rows [lo, hi] of the box that the points of a node can lie in; false
@@ -522,6 +540,8 @@ private:
     std::vector<std::uint8_t> near_;
     std::vector<std::uint32_t> kept_; // rows, from the clip box's top, and one spare
     std::size_t keptCount_ = 0;
+    // Whether the last chunk met marked many new rows.
+    bool marking_ = false;
     // Unmarked rows among those the column's points can reach: the box, or
     // once the column's extremes are known, the rows about them.
     std::size_t unmarkedRows_ = 0;
