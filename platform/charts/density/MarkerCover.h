@@ -74,30 +74,23 @@ public:
         }
     }
 
-    /// Calls `run(rect)` for the runs of pixels of `pixels`, one pixel column
-    /// wide, that no marker covers, top to bottom.
-    template <class Run> void ForEachUncoveredRun(const QRect& pixels, Run run) const {
+    /// The rows of `pixels`, one pixel column wide, from the first that no
+    /// marker covers to the last; empty when the markers cover them all.
+    QRect UncoveredExtent(const QRect& pixels) const {
         const int column = pixels.left() - columnMin_;
         const int top = pixels.top() - rowMin_;
         const int bottom = pixels.bottom() - rowMin_;
-        if (column < 0 || column >= columnCount_ || top < 0 ||
+        if (pixels.isEmpty() || column < 0 || column >= columnCount_ || top < 0 ||
             static_cast<std::size_t>(bottom) >= rows_) {
-            run(pixels);
-            return;
+            return pixels;
         }
         const std::uint64_t* bits = ColumnBits(column);
-        const auto end = static_cast<std::size_t>(bottom) + 1;
-        std::size_t row = static_cast<std::size_t>(top);
-        while (true) {
-            row = NextRow(bits, row, false);
-            if (row >= end) {
-                break;
-            }
-            const std::size_t stop = std::min(NextRow(bits, row, true), end);
-            run(QRect(pixels.left(), rowMin_ + static_cast<int>(row), 1,
-                      static_cast<int>(stop - row)));
-            row = stop;
+        const std::size_t from = NextRow(bits, static_cast<std::size_t>(top), false);
+        if (from > static_cast<std::size_t>(bottom)) {
+            return {};
         }
+        const std::size_t to = PreviousRow(bits, static_cast<std::size_t>(bottom), false);
+        return {pixels.left(), rowMin_ + static_cast<int>(from), 1, static_cast<int>(to - from) + 1};
     }
 
 private:

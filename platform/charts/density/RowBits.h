@@ -54,3 +54,19 @@ inline std::size_t NextRow(const std::uint64_t* bits, std::size_t words, std::si
     }
     return w * 64 + static_cast<std::size_t>(std::countr_zero(word));
 }
+
+/// The last row at or before `from` that is set (or, with `set` false,
+/// clear); SIZE_MAX when there is none.
+inline std::size_t PreviousRow(const std::uint64_t* bits, std::size_t from, bool set) {
+    std::size_t w = from / 64;
+    std::uint64_t word = set ? bits[w] : ~bits[w];
+    word &= ~std::uint64_t{0} >> (63 - from % 64);
+    while (word == 0) {
+        if (w == 0) {
+            return SIZE_MAX;
+        }
+        --w;
+        word = set ? bits[w] : ~bits[w];
+    }
+    return w * 64 + 63 - static_cast<std::size_t>(std::countl_zero(word));
+}

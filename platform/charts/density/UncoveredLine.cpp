@@ -47,14 +47,18 @@ public:
         Flush();
     }
 
-    /// Takes in a decimation: its spans trimmed to the rows no marker covers.
+    /// Takes in a decimation, each span cut to the rows from its first that
+    /// no marker covers to its last. The rows between are filled too, and
+    /// the markers painted over them: one fill per column costs less than
+    /// the many short runs between the markers of dense data.
     void Drawing(const LineDrawing& drawing) {
         drawing.ForEachInOrder(
             [&](const LineSpan& span) {
-                cover_.ForEachUncoveredRun(span.Pixels, [&](const QRect& run) {
+                const QRect shown = cover_.UncoveredExtent(span.Pixels);
+                if (!shown.isEmpty()) {
                     Flush();
-                    spans_.push_back({run, span.Color, pieces_.size()});
-                });
+                    spans_.push_back({shown, span.Color, pieces_.size()});
+                }
             },
             [&](const Polyline& line) { Line(line); });
     }
