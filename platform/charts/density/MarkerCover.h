@@ -90,7 +90,8 @@ public:
             return {};
         }
         const std::size_t to = PreviousRow(bits, static_cast<std::size_t>(bottom), false);
-        return {pixels.left(), rowMin_ + static_cast<int>(from), 1, static_cast<int>(to - from) + 1};
+        return {pixels.left(), rowMin_ + static_cast<int>(from), 1,
+                static_cast<int>(to - from) + 1};
     }
 
 private:
