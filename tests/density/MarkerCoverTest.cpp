@@ -136,4 +136,51 @@ TEST(MarkerCover, PaintsWhatEveryMarkerPaints) {
     }
 }
 
+// Blocks whose points lie in two or three rows are marked from their
+// extremes; which centre stays then depends on the order of the rows' last
+// points. Each column holds 4096 points, eight whole blocks of the size that
+// knows its inner values, and the next column's rows lie elsewhere, so every
+// centre the blocks leave shows.
+TEST(MarkerCover, TellsWhichCentreStaysInBlocksOfFewRows) {
+    constexpr std::size_t PerColumn = 4096;
+    constexpr std::size_t Block = PerColumn / 8;
+    static_assert(Block == SummaryPyramid::Span(SummaryPyramid::InnerLevel));
+    // Rows of each block, as runs of (row, points); a block's last run
+    // takes its remaining points.
+    const std::vector<std::vector<std::pair<int, std::size_t>>> blocks = {
+        {{40, 0}},                          // far from the rest
+        {{3, 100}, {4, 100}, {2, 0}},       // last at 2; 4 after 3: 4 keeps its centre
+        {{4, 100}, {3, 100}, {2, 0}},       // 3 after 4: 3 is covered by 2's marker
+        {{6, 1}, {5, 200}, {7, 1}, {6, 0}}, // extremes either side of one inner row
+        {{9, 1}, {12, 200}, {15, 1}, {12, 300}, {20, 0}}, // rows apart
+        {{23, 200}, {22, 0}},                             // two rows side by side, last the lower
+        {{25, 200}, {26, 0}},                             // and the higher
+        {{40, 0}},
+    };
+    std::vector<std::int32_t> y;
+    for (int column = 0; column < 40; ++column) {
+        const int shift = column % 2 == 0 ? 0 : 40;
+        for (const auto& block : blocks) {
+            std::size_t left = Block;
+            for (const auto& [row, points] : block) {
+                const std::size_t count = points == 0 ? left : points;
+                y.insert(y.end(), count, row + shift);
+                left -= count;
+            }
+        }
+    }
+    // One value unit a row, one column every PerColumn points.
+    const ChartTransform view(Plot, {0, static_cast<double>(40 * PerColumn)}, {0, 80});
+    SummaryPyramid pyramid;
+    pyramid.Build(YView(y));
+    const SeriesData data{XView::Implicit(y.size()), YView(y), {}, 0, &pyramid};
+    const std::vector<Paint> expected = EveryMarker(y, view);
+    const std::vector<Paint> found = Covered(MarkerCover(data, view));
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        differing += found[i] != expected[i] ? 1U : 0U;
+    }
+    EXPECT_EQ(differing, 0U);
+}
+
 } // namespace

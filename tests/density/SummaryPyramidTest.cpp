@@ -67,6 +67,7 @@ enum class Shape {
     Shrinking, // the largest step and value of a range are its first
     Walk,      // steps of every size, a few far larger ones
     Extremes,  // whole numbers over the whole 32-bit range, steps up to 2^32 - 1
+    Spikes,    // one value, with now and then one of two others far off
 };
 
 // Colours come in runs of random length, so that ranges inside one run and
@@ -100,6 +101,9 @@ Series Make(Shape shape, std::size_t count, bool colors, unsigned seed) {
         case Shape::Extremes:
             series.y.push_back(i % 7 == 3 ? (i % 2 == 0 ? INT32_MIN : INT32_MAX) : whole(random));
             break;
+        case Shape::Spikes:
+            series.y.push_back(i % 700 == 5 ? INT32_MAX : (i % 1100 == 9 ? INT32_MIN : 7));
+            break;
         }
         if (colors) {
             if (left-- == 0) {
@@ -132,6 +136,20 @@ Stored Store(const Series& series, bool whole) {
     return stored;
 }
 
+// What a node of SummaryPyramid::InnerLevel or above must hold.
+SummaryPyramid::Inner InnerModel(const Series& series, std::size_t first, std::size_t last) {
+    const Expected extent = Model(series, first, last);
+    SummaryPyramid::Inner inner{extent.Min, extent.Max, Infinity, -Infinity};
+    for (std::size_t i = first; i < last; ++i) {
+        const double y = series.y[i];
+        if (y > extent.Min && y < extent.Max) {
+            inner.InnerMin = std::min(inner.InnerMin, y);
+            inner.InnerMax = std::max(inner.InnerMax, y);
+        }
+    }
+    return inner;
+}
+
 // Every node the pyramid should hold, and no more; scans of ranges with
 // ends on, beside and between block boundaries; summaries of ranges.
 void ExpectMatchesModel(const SummaryPyramid& pyramid, const Series& series) {
@@ -150,6 +168,18 @@ void ExpectMatchesModel(const SummaryPyramid& pyramid, const Series& series) {
             ASSERT_TRUE(
                 Same(pyramid.At(level, index), Model(series, index * span, (index + 1) * span)))
                 << "level " << level << ", node " << index;
+            const SummaryPyramid::Inner* inner = pyramid.InnerAt(level, index);
+            ASSERT_EQ(inner != nullptr, level >= SummaryPyramid::InnerLevel);
+            if (inner != nullptr) {
+                const SummaryPyramid::Inner expected =
+                    InnerModel(series, index * span, (index + 1) * span);
+                EXPECT_EQ(inner->Min, expected.Min) << "level " << level << ", node " << index;
+                EXPECT_EQ(inner->Max, expected.Max) << "level " << level << ", node " << index;
+                EXPECT_EQ(inner->InnerMin, expected.InnerMin)
+                    << "level " << level << ", node " << index;
+                EXPECT_EQ(inner->InnerMax, expected.InnerMax)
+                    << "level " << level << ", node " << index;
+            }
         }
     }
     for (std::size_t first = 0; first < size; first += 61) {
@@ -184,7 +214,8 @@ TEST(SummaryPyramid, NodesAndScansSumUpTheirPointsAfterBuildOrAppends) {
              {Case{"GrowingSteps", Shape::Growing, false},
               Case{"ShrinkingSteps", Shape::Shrinking, false}, Case{"Walk", Shape::Walk, false},
               Case{"ExtremesWhole", Shape::Extremes, true},
-              Case{"ExtremesWide", Shape::Extremes, false}}) {
+              Case{"ExtremesWide", Shape::Extremes, false},
+              Case{"SpikesWhole", Shape::Spikes, true}, Case{"SpikesWide", Shape::Spikes, false}}) {
             for (const bool colors : {false, true}) {
                 SCOPED_TRACE(std::string(shape.name) + (colors ? " coloured" : "") + " over " +
                              std::to_string(size) + " points");
@@ -332,15 +363,18 @@ TEST(SummaryPyramid, RebuildAndClearForgetTheOldPoints) {
 // 24 bytes a node, one node per 64 points on the lowest level and half as
 // many on each level above: 0.75 bytes a point in all, beside the 4 to 20
 // that a point itself takes.
-TEST(SummaryPyramid, TakesThreeQuartersOfAByteAPoint) {
+// 24 bytes a node from 64 points up, and 32 more from InnerLevel up: 0.875
+// bytes a point, below one.
+TEST(SummaryPyramid, TakesSevenEighthsOfAByteAPoint) {
     static_assert(sizeof(SummaryPyramid::Node) == 24);
+    static_assert(sizeof(SummaryPyramid::Inner) == 32);
     const std::size_t n = 1'000'000;
     const Series series = Make(Shape::Walk, n, true, 9);
     const Stored whole = Store(series, true);
     SummaryPyramid pyramid;
     pyramid.Build(whole.View(), ColorView(series.colors));
-    EXPECT_LT(static_cast<double>(pyramid.MemoryBytes()), 0.76 * static_cast<double>(n));
-    EXPECT_GT(static_cast<double>(pyramid.MemoryBytes()), 0.74 * static_cast<double>(n));
+    EXPECT_LT(static_cast<double>(pyramid.MemoryBytes()), 0.88 * static_cast<double>(n));
+    EXPECT_GT(static_cast<double>(pyramid.MemoryBytes()), 0.87 * static_cast<double>(n));
 }
 
 } // namespace

@@ -471,6 +471,10 @@ private:
             MarkNear(lo, hi);
             return;
         }
+        if (const SummaryPyramid::Inner* inner = pyramid_->InnerAt(level, index);
+            inner != nullptr && MeetFewRows(*inner, last)) {
+            return;
+        }
         if (level == 0) {
             Scan(first, last);
             return;
@@ -493,6 +497,39 @@ private:
         // The later half first.
         VisitNode(level - 1, 2 * index + 1);
         VisitNode(level - 1, 2 * index);
+    }
+
+    // Meets the points of a node ending before `last` that lie in at most
+    // three rows: those of its extremes and one holding every value between
+    // (the blocks of isolated spikes). Each row holds a point, so marking is
+    // exact; which centre stays depends on the order of the rows' last
+    // points, known only for the node's last point, which comes first going
+    // backwards. The others' order matters only between neighbouring rows,
+    // where one's marker reaches the other's centre; then, false, and
+    // nothing is met.
+    bool MeetFewRows(const SummaryPyramid::Inner& inner, std::size_t last) {
+        std::array<double, 3> rows{RowOf(inner.Max), RowOf(inner.Min), 0};
+        std::size_t count = 2;
+        if (!inner.OnlyExtremes()) {
+            rows[2] = RowOf(inner.InnerMax);
+            if (RowOf(inner.InnerMin) != rows[2]) {
+                return false;
+            }
+            count = 3;
+        }
+        const double lastRow = RowOf(data_.Y[last - 1]);
+        for (std::size_t a = 0; a < count; ++a) {
+            for (std::size_t b = a + 1; b < count; ++b) {
+                if (rows[a] != lastRow && rows[b] != lastRow && std::abs(rows[a] - rows[b]) == 1) {
+                    return false;
+                }
+            }
+        }
+        Meet(lastRow);
+        for (std::size_t a = 0; a < count; ++a) {
+            Meet(rows[a]);
+        }
+        return true;
     }
 
     // The row bytes as bits, for the picture's columns.

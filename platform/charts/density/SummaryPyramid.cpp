@@ -4,8 +4,12 @@
 #include <array>
 #include <bit>
 #include <cassert>
+#include <initializer_list>
 #include <limits>
 #include <span>
+#include <tuple>
+#include <type_traits>
+#include <utility>
 
 namespace {
 
@@ -116,11 +120,87 @@ Extent ScanValues(std::span<const std::int32_t> values, std::size_t first, std::
                          : WholeExtent(values.data(), first, last);
 }
 
+// The least y above `min` and the greatest below `max` among y[first, last),
+// +inf and -inf when there is none: with the extremes known, one pass of
+// comparisons without branches.
+template <class T>
+[[gnu::always_inline]] inline std::pair<double, double>
+NextToExtremes(const T* y, std::size_t first, std::size_t last, T min, T max) {
+    T lo = max;
+    T hi = min;
+    for (std::size_t i = first; i < last; ++i) {
+        const T value = y[i];
+        lo = std::min(lo, value > min ? value : max);
+        hi = std::max(hi, value < max ? value : min);
+    }
+    // lo stays at max only when no value lies between, or the one above min
+    // is max itself; either way nothing lies inside.
+    if (!(lo < max)) {
+        return {Infinity, -Infinity};
+    }
+    return {static_cast<double>(lo), static_cast<double>(hi)};
+}
+
+#if defined(__x86_64__)
+[[gnu::target("avx2")]] std::pair<double, double>
+WideNextToExtremes(const std::int32_t* y, std::size_t first, std::size_t last, std::int32_t min,
+                   std::int32_t max) {
+    return NextToExtremes(y, first, last, min, max);
+}
+#else
+std::pair<double, double> WideNextToExtremes(const std::int32_t* y, std::size_t first,
+                                             std::size_t last, std::int32_t min, std::int32_t max) {
+    return NextToExtremes(y, first, last, min, max);
+}
+#endif
+
+// The least and the greatest of `values` that lie strictly between `lo` and
+// `hi`; +inf and -inf when none does.
+std::pair<double, double> Between(std::initializer_list<double> values, double lo, double hi) {
+    double least = Infinity;
+    double greatest = -Infinity;
+    for (const double value : values) {
+        const bool inside = value > lo && value < hi;
+        least = inside && value < least ? value : least;
+        greatest = inside && value > greatest ? value : greatest;
+    }
+    return {least, greatest};
+}
+
 } // namespace
 
 SummaryPyramid::Node::Node(double min, double max, double step, std::uint32_t color, bool sameColor)
     : min_(min), max_(max), step_(std::copysign(RoundedUp(step), sameColor ? 1.0F : -1.0F)),
       color_(color) {}
+
+SummaryPyramid::Inner Merged(const SummaryPyramid::Inner& a, const SummaryPyramid::Inner& b) {
+    SummaryPyramid::Inner node;
+    node.Min = std::min(a.Min, b.Min);
+    node.Max = std::max(a.Max, b.Max);
+    // Of either side, the least value inside the joint extremes is its Min,
+    // else its InnerMin, else its Max, whichever first lies inside; so for
+    // the greatest.
+    std::tie(node.InnerMin, node.InnerMax) =
+        Between({a.Min, a.InnerMin, a.InnerMax, a.Max, b.Min, b.InnerMin, b.InnerMax, b.Max},
+                node.Min, node.Max);
+    return node;
+}
+
+SummaryPyramid::Inner SummaryPyramid::ScanInner(std::size_t first, std::size_t last,
+                                                const Node& node) const {
+    const auto [lo, hi] = y_.Visit([&](auto values) {
+        using T = typename decltype(values)::value_type;
+        const auto min = static_cast<T>(node.Min());
+        const auto max = static_cast<T>(node.Max());
+        if constexpr (std::is_same_v<T, std::int32_t>) {
+            if (WideVectors()) {
+                return WideNextToExtremes(values.data(), first, last, min, max);
+            }
+        }
+        return NextToExtremes(values.data(), first, last, min, max);
+    });
+    return {node.Min(), node.Max(), lo, hi};
+}
 
 SummaryPyramid::Node SummaryPyramid::Scan(std::size_t first, std::size_t last) const {
     assert(first < last && last <= y_.size());
@@ -134,6 +214,7 @@ SummaryPyramid::Node SummaryPyramid::Scan(std::size_t first, std::size_t last) c
 void SummaryPyramid::Build(const YView& y, const ColorView& colors) {
     Clear();
     levels_.Reset(y.size() / BlockSize);
+    inner_.Reset(y.size() / Span(InnerLevel));
     Append(y, colors);
 }
 
@@ -148,8 +229,14 @@ void SummaryPyramid::Append(const YView& y, const ColorView& colors) {
     const std::size_t completeBefore = y_.size() / BlockSize;
     y_ = y;
     colors_ = colors;
+    constexpr std::size_t BlocksPerInner = std::size_t{1} << InnerLevel;
     for (std::size_t block = completeBefore; block < y_.size() / BlockSize; ++block) {
         levels_.Push(Scan(block * BlockSize, (block + 1) * BlockSize));
+        if ((block + 1) % BlocksPerInner == 0) {
+            const std::size_t index = block / BlocksPerInner;
+            const std::size_t first = index * Span(InnerLevel);
+            inner_.Push(ScanInner(first, first + Span(InnerLevel), At(InnerLevel, index)));
+        }
     }
 }
 
@@ -158,6 +245,7 @@ void SummaryPyramid::Clear() {
     colors_ = {};
     hasColors_ = false;
     levels_.Clear();
+    inner_.Clear();
 }
 
 std::pair<double, double> SummaryPyramid::MinMax(std::size_t first, std::size_t last) const {
@@ -210,5 +298,5 @@ RangeSummary SummaryPyramid::Summarize(std::size_t first, std::size_t last) cons
 }
 
 std::size_t SummaryPyramid::MemoryBytes() const {
-    return sizeof(*this) + levels_.MemoryBytes();
+    return sizeof(*this) + levels_.MemoryBytes() + inner_.MemoryBytes();
 }

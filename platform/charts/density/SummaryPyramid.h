@@ -27,7 +27,8 @@ struct RangeSummary {
 /// amortised O(1). It keeps views of the series' arrays, not copies: after
 /// they change, call Append (they only grew) or Build (anything else) before
 /// the next query. Its nodes take 24 bytes per 64 points on the lowest level,
-/// about 0.75 bytes per point over all levels. y must hold no NaN.
+/// about 0.75 bytes per point over all levels, and from InnerLevel up what
+/// lies next to each node's extremes, another 0.125. y must hold no NaN.
 class SummaryPyramid {
 public:
     static constexpr std::size_t BlockSize = 64;
@@ -71,6 +72,26 @@ public:
         std::uint32_t color_ = 0;
     };
 
+    /// Nodes from this level up also tell what lies between their extremes.
+    static constexpr std::size_t InnerLevel = 3;
+
+    /// The extremes of a node of InnerLevel or above and the values closest
+    /// to them from inside: its points lie at Min, at Max, or within
+    /// [InnerMin, InnerMax], each of which some point holds. A node of a few
+    /// far outliers among steady points (isolated spikes) is then known row
+    /// by row without its points.
+    struct Inner {
+        double Min = 0;
+        double Max = 0;
+        double InnerMin = 0; // least y strictly between Min and Max; +inf when none is
+        double InnerMax = 0; // greatest y strictly between them; -inf when none is
+        /// Whether every point lies at Min or at Max.
+        bool OnlyExtremes() const { return !(InnerMin <= InnerMax); }
+
+        /// The node over the points of `a` and those of `b`.
+        friend Inner Merged(const Inner& a, const Inner& b);
+    };
+
     /// Indexes `y` (and, when not empty, `colors`, one per point).
     void Build(const YView& y, const ColorView& colors = {});
     /// Takes in the points that `y` and `colors` gained at their end since the
@@ -97,6 +118,12 @@ public:
     /// Node `index` of `level`; both must be in range.
     const Node& At(std::size_t level, std::size_t index) const { return levels_.At(level, index); }
 
+    /// What node `index` of `level` holds between its extremes; null below
+    /// InnerLevel. Both must be in range.
+    const Inner* InnerAt(std::size_t level, std::size_t index) const {
+        return level < InnerLevel ? nullptr : &inner_.At(level - InnerLevel, index);
+    }
+
     /// The summary of any points [first, last) with first < last <= Size(),
     /// by scanning them; for the ragged ends of a range the nodes leave.
     Node Scan(std::size_t first, std::size_t last) const;
@@ -114,9 +141,16 @@ private:
     struct Merge {
         Node operator()(const Node& a, const Node& b) const { return Merged(a, b); }
     };
+    struct MergeInner {
+        Inner operator()(const Inner& a, const Inner& b) const { return Merged(a, b); }
+    };
+
+    // The Inner of the node of InnerLevel over the points [first, last).
+    Inner ScanInner(std::size_t first, std::size_t last, const Node& node) const;
 
     YView y_;
     ColorView colors_;
     bool hasColors_ = false;
     PyramidLevels<Node, Merge> levels_;
+    PyramidLevels<Inner, MergeInner> inner_; // its level k is level InnerLevel + k
 };
