@@ -75,6 +75,9 @@ struct Shape {
     int spread;       // largest step from one point to the next, in y units
     int spikeEvery;   // a spike to an end of the range every so many points, or 0
     double shown = 1; // the part of the values' range the view shows, about its middle
+    // Odd columns keep to the upper half of the range, so that they leave
+    // the centres of the lower half to the columns before them.
+    bool halvedOddColumns = false;
 };
 
 std::vector<std::int32_t> Values(const Shape& shape) {
@@ -86,8 +89,10 @@ std::vector<std::int32_t> Values(const Shape& shape) {
         at = std::clamp<std::int64_t>(at + step(random), -2'000'000'000, 2'000'000'000);
         const bool spike =
             shape.spikeEvery > 0 && i % static_cast<std::size_t>(shape.spikeEvery) == 0;
-        y.push_back(spike ? (i % 2 == 0 ? 2'000'000'000 : -2'000'000'000)
-                          : static_cast<std::int32_t>(at));
+        const bool halved = shape.halvedOddColumns && i * 40 / shape.count % 2 == 1;
+        y.push_back(spike    ? (i % 2 == 0 ? 2'000'000'000 : -2'000'000'000)
+                    : halved ? static_cast<std::int32_t>(std::abs(at))
+                             : static_cast<std::int32_t>(at));
     }
     return y;
 }
@@ -107,6 +112,10 @@ TEST(MarkerCover, PaintsWhatEveryMarkerPaints) {
         // reach nothing inside it.
         {"noiseBeyondTheBox", 40'000, 2'000'000'000, 0, 0.4},
         {"walkBeyondTheBox", 40'000, 3'000'000, 0, 0.3},
+        // Columns of many whole nodes, whose rows their occupancy tells.
+        {"denseNoise", 400'000, 2'000'000'000, 0},
+        {"denseNoiseHalvedOddColumns", 400'000, 2'000'000'000, 0, 1, true},
+        {"denseNoiseBeyondTheBox", 400'000, 2'000'000'000, 0, 0.5},
     };
     for (const Shape& shape : shapes) {
         const std::vector<std::int32_t> y = Values(shape);

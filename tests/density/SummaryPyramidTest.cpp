@@ -363,18 +363,19 @@ TEST(SummaryPyramid, RebuildAndClearForgetTheOldPoints) {
 // 24 bytes a node, one node per 64 points on the lowest level and half as
 // many on each level above: 0.75 bytes a point in all, beside the 4 to 20
 // that a point itself takes.
-// 24 bytes a node from 64 points up, and 32 more from InnerLevel up: 0.875
-// bytes a point, below one.
-TEST(SummaryPyramid, TakesSevenEighthsOfAByteAPoint) {
+// 24 bytes a node from 64 points up, 32 more from InnerLevel up and 64 a
+// node of OccupancyLevel: 0.9375 bytes a point, below one.
+TEST(SummaryPyramid, TakesLessThanAByteAPoint) {
     static_assert(sizeof(SummaryPyramid::Node) == 24);
     static_assert(sizeof(SummaryPyramid::Inner) == 32);
+    static_assert(sizeof(SummaryPyramid::Occupancy) == 64);
     const std::size_t n = 1'000'000;
     const Series series = Make(Shape::Walk, n, true, 9);
     const Stored whole = Store(series, true);
     SummaryPyramid pyramid;
     pyramid.Build(whole.View(), ColorView(series.colors));
-    EXPECT_LT(static_cast<double>(pyramid.MemoryBytes()), 0.88 * static_cast<double>(n));
-    EXPECT_GT(static_cast<double>(pyramid.MemoryBytes()), 0.87 * static_cast<double>(n));
+    EXPECT_LT(static_cast<double>(pyramid.MemoryBytes()), 0.94 * static_cast<double>(n));
+    EXPECT_GT(static_cast<double>(pyramid.MemoryBytes()), 0.93 * static_cast<double>(n));
 }
 
 } // namespace

@@ -119,10 +119,11 @@ bool WideVectors() {
 class ColumnCover {
 public:
     ColumnCover(const SeriesData& data, const SummaryPyramid* pyramid, const ChartTransform& view,
-                double rowMin, double rowMax)
+                double rowMin, double rowMax, bool occupancy)
         : data_(data), pyramid_(pyramid), view_(view), rowMin_(rowMin), rowMax_(rowMax),
           rows_(static_cast<std::size_t>(rowMax - rowMin) + 1), words_(rows_ / 64 + 1),
-          near_(RowMapping::Pad + words_ * 64 + 8), kept_(rows_ + 1), nearBits_(words_) {
+          near_(RowMapping::Pad + words_ * 64 + 8), kept_(rows_ + 1), nearBits_(words_),
+          proven_(words_) {
         const double height = view.YRange().Max - view.YRange().Min;
         rowsPerUnit_ = height > 0 ? view.PlotRect().height() / height : 0;
         map_.Above = rowMin - 1;
@@ -134,6 +135,20 @@ public:
         near_[rows_ + RowMapping::Pad] = 1;
         std::fill_n(near_.begin() + map_.Trash - 1, 3, std::uint8_t{1});
         touchedTo_ = rows_ - 1;
+        if (occupancy && pyramid != nullptr) {
+            PlaceParts();
+        }
+    }
+
+    /// Whether Kept() lists the column's centres; not so when its rows were
+    /// told from the occupancy of its nodes, which says nothing of order.
+    bool KeptKnown() const { return keptKnown_; }
+    /// Whether the markers of `next`, the column to the right, reach every
+    /// row of the box that this column's points can lie in, so that none of
+    /// their centres stays.
+    bool NextReachesEveryCentre(const ColumnCover& next) const {
+        return !centres_ ||
+               AllRows(next.nearBits_.data(), centresFrom_, centresTo_ - centresFrom_ + 1);
     }
 
     /// Takes in the points [first, last), all of one column; returns whether
@@ -173,7 +188,100 @@ private:
         touchedTo_ = rows_ - 1;
         unmarkedRows_ = rows_;
         keptCount_ = 0;
+        keptKnown_ = true;
+        centres_ = false;
         marking_ = false;
+    }
+
+    // Where each part of the pyramid's occupancy grid lands in this view: the
+    // rows about it that any point in it surely marks, when its points can
+    // only lie in one or two rows of the box.
+    void PlaceParts() {
+        const SummaryPyramid::OccupancyGrid grid = pyramid_->Grid();
+        if (grid.Scale <= 0) {
+            return;
+        }
+        // A value's part is found by arithmetic that rounds; this much more
+        // on either side of a part holds every value that can land in it.
+        const double slack = (grid.Max - grid.Min) * 1e-9;
+        proving_.fill(0);
+        for (std::size_t part = 0; part < SummaryPyramid::OccupancyBins; ++part) {
+            const double low = grid.Min + static_cast<double>(part) / grid.Scale - slack;
+            const double high = grid.Min + static_cast<double>(part + 1) / grid.Scale + slack;
+            const double top = RowOf(high);
+            const double bottom = RowOf(low);
+            // A point outside the box marks nothing; nor can a part that
+            // spreads over three rows tell any one of them.
+            if (top < rowMin_ || bottom > rowMax_ || bottom - top > 1) {
+                continue;
+            }
+            proving_[part / 64] |= std::uint64_t{1} << (part % 64);
+            // The rows within one row of every row the part can land in.
+            partFrom_[part] = static_cast<std::uint32_t>(std::max(bottom - 1 - rowMin_, 0.0));
+            partTo_[part] = static_cast<std::uint32_t>(
+                std::min(top + 1 - rowMin_, static_cast<double>(rows_ - 1)));
+        }
+        occupancy_ = true;
+    }
+
+    // Tells the rows of the column whose whole blocks are [firstBlock,
+    // lastBlock) from the occupancy of the nodes among them, when the parts
+    // their points fill surely mark every row about the column's extremes;
+    // false, and nothing marked, otherwise.
+    bool SettleByOccupancy(std::size_t firstBlock, std::size_t lastBlock,
+                           const SummaryPyramid::Node& whole) {
+        constexpr std::size_t Blocks = std::size_t{1} << SummaryPyramid::OccupancyLevel;
+        const std::size_t from = (firstBlock + Blocks - 1) / Blocks;
+        const std::size_t to = lastBlock / Blocks;
+        if (from >= to) {
+            return false;
+        }
+        SummaryPyramid::Occupancy filled{};
+        for (std::size_t index = from; index < to; ++index) {
+            const SummaryPyramid::Occupancy& bits = pyramid_->OccupancyAt(index);
+            std::uint64_t any = 0;
+            for (std::size_t w = 0; w < filled.size(); ++w) {
+                filled[w] |= bits[w];
+                any |= bits[w];
+            }
+            if (any == 0) {
+                return false;
+            }
+        }
+        std::fill(proven_.begin(), proven_.end(), std::uint64_t{0});
+        ProveExtremes(whole);
+        // Neighbouring parts lie in the same or neighbouring rows, so a run
+        // of filled parts that each tell rows tells every row from the
+        // highest part's to the lowest part's.
+        for (std::size_t w = 0; w < filled.size(); ++w) {
+            filled[w] &= proving_[w];
+        }
+        const auto next = [&filled](std::size_t part, bool set) {
+            return NextRow(filled.data(), filled.size(), part, set);
+        };
+        for (std::size_t low = next(0, true); low < SummaryPyramid::OccupancyBins;) {
+            const std::size_t end = std::min(next(low, false), SummaryPyramid::OccupancyBins);
+            // The highest part lies in the topmost rows.
+            const std::uint32_t top = partFrom_[end - 1];
+            const std::uint32_t bottom = partTo_[low];
+            if (top <= bottom) {
+                SetRows(proven_.data(), top, bottom - top + 1);
+            }
+            low = next(end, true);
+        }
+        return AllRows(proven_.data(), touchedFrom_, touchedTo_ - touchedFrom_ + 1);
+    }
+
+    // The column's extremes are points of it: where they lie in the box,
+    // the rows about them are marked whatever the parts tell.
+    void ProveExtremes(const SummaryPyramid::Node& whole) {
+        for (const double row : {RowOf(whole.Max()), RowOf(whole.Min())}) {
+            if (row >= rowMin_ && row <= rowMax_) {
+                const auto [from, to] = Around(static_cast<std::size_t>(row - rowMin_),
+                                               static_cast<std::size_t>(row - rowMin_));
+                SetRows(proven_.data(), from, to - from + 1);
+            }
+        }
     }
 
     bool CollectRows(std::size_t first, std::size_t last) {
@@ -250,6 +358,14 @@ private:
                 MarkNear(top, bottom);
             }
             return true;
+        }
+        if (occupancy_ && inBox && SettleByOccupancy(firstBlock, lastBlock, whole)) {
+            MarkNear(top, bottom);
+            keptKnown_ = false;
+            centres_ = true;
+            centresFrom_ = top;
+            centresTo_ = bottom;
+            return false;
         }
         // Later points first: the ragged end, the nodes, the ragged start.
         Scan(tail, last);
@@ -579,6 +695,19 @@ private:
     std::size_t keptCount_ = 0;
     // Whether the last chunk met marked many new rows.
     bool marking_ = false;
+    // Whether kept_ lists the column's centres that stay against its own
+    // later points; when not, the rows [centresFrom_, centresTo_] of the box
+    // are those its points can lie in (centres_ true) or none of them.
+    bool keptKnown_ = true;
+    bool centres_ = false;
+    std::size_t centresFrom_ = 0;
+    std::size_t centresTo_ = 0;
+    // The occupancy grid in this view: whether it is used, the parts whose
+    // points surely mark rows, and the rows [partFrom_, partTo_] each marks.
+    bool occupancy_ = false;
+    SummaryPyramid::Occupancy proving_{};
+    std::array<std::uint32_t, SummaryPyramid::OccupancyBins> partFrom_{};
+    std::array<std::uint32_t, SummaryPyramid::OccupancyBins> partTo_{};
     // Unmarked rows among those the column's points can reach: the box, or
     // once the column's extremes are known, the rows about them.
     std::size_t unmarkedRows_ = 0;
@@ -586,6 +715,7 @@ private:
     std::size_t touchedFrom_ = 0;
     std::size_t touchedTo_ = 0;
     std::vector<std::uint64_t> nearBits_; // near_ as bits, words of 64 rows
+    std::vector<std::uint64_t> proven_;   // scratch: rows surely marked, words of 64
     static constexpr std::size_t Chunk = 64;
     std::array<std::int32_t, Chunk> chunk_{}; // scratch: the row bytes of a chunk of points
     // Scratch: the (level, index) of the nodes covering a column, right to left.
@@ -619,12 +749,22 @@ MarkerCover::MarkerCover(const SeriesData& data, const ChartTransform& view) {
     // Every point of a column comes after every point of the column to its
     // left, so a centre that the later points of its own column leave alone
     // stays unless the next column has a point beside it.
-    ColumnCover one(data, pyramid, view, rowMin, rowMax);
-    ColumnCover other(data, pyramid, view, rowMin, rowMax);
+    ColumnCover one(data, pyramid, view, rowMin, rowMax, true);
+    ColumnCover other(data, pyramid, view, rowMin, rowMax, true);
+    // For a column told by occupancy whose centres the next one may leave.
+    ColumnCover exact(data, pyramid, view, rowMin, rowMax, false);
     ColumnCover* current = &one;
     ColumnCover* previous = &other;
     const auto keep = [&](const ColumnCover* next) {
-        for (const std::uint32_t row : previous->Kept()) {
+        const ColumnCover* told = previous;
+        if (!previous->KeptKnown()) {
+            if (next != nullptr && previous->NextReachesEveryCentre(*next)) {
+                return;
+            }
+            exact.Collect(columns_.back().First, columns_.back().Last);
+            told = &exact;
+        }
+        for (const std::uint32_t row : told->Kept()) {
             if (next == nullptr || !next->AnyNear(row)) {
                 kept_.emplace_back(columns_.back().Pixel, rowMin_ + static_cast<int>(row));
             }

@@ -154,6 +154,45 @@ std::pair<double, double> WideNextToExtremes(const std::int32_t* y, std::size_t 
 }
 #endif
 
+// Sets seen[part] for the part of the grid from `min` at `scale` parts a
+// unit that each of y[first, last) lies in, every one within the grid. The
+// parts of a chunk are worked out apart from the writes, in a loop the
+// compiler turns into vector code; only the greatest value can reach the
+// part past the last.
+template <class T, std::size_t Parts>
+[[gnu::always_inline]] inline void MarkParts(const T* y, std::size_t first, std::size_t last,
+                                             double min, double scale,
+                                             std::array<std::uint8_t, Parts>& seen) {
+    constexpr std::size_t Chunk = 64;
+    constexpr auto Last = static_cast<double>(Parts - 1);
+    std::array<std::int32_t, Chunk> parts{};
+    for (std::size_t from = first; from < last; from += Chunk) {
+        const std::size_t count = std::min(Chunk, last - from);
+        for (std::size_t k = 0; k < count; ++k) {
+            const double part = (static_cast<double>(y[from + k]) - min) * scale;
+            parts[k] = static_cast<std::int32_t>(part < Last ? part : Last);
+        }
+        for (std::size_t k = 0; k < count; ++k) {
+            seen[static_cast<std::uint32_t>(parts[k])] = 1;
+        }
+    }
+}
+
+#if defined(__x86_64__)
+template <std::size_t Parts>
+[[gnu::target("avx2")]] void WideMarkParts(const std::int32_t* y, std::size_t first,
+                                           std::size_t last, double min, double scale,
+                                           std::array<std::uint8_t, Parts>& seen) {
+    MarkParts(y, first, last, min, scale, seen);
+}
+#else
+template <std::size_t Parts>
+void WideMarkParts(const std::int32_t* y, std::size_t first, std::size_t last, double min,
+                   double scale, std::array<std::uint8_t, Parts>& seen) {
+    MarkParts(y, first, last, min, scale, seen);
+}
+#endif
+
 // The least and the greatest of `values` that lie strictly between `lo` and
 // `hi`; +inf and -inf when none does.
 std::pair<double, double> Between(std::initializer_list<double> values, double lo, double hi) {
@@ -202,6 +241,40 @@ SummaryPyramid::Inner SummaryPyramid::ScanInner(std::size_t first, std::size_t l
     return {node.Min(), node.Max(), lo, hi};
 }
 
+SummaryPyramid::Occupancy SummaryPyramid::ScanOccupancy(std::size_t first, std::size_t last,
+                                                        const Node& node) const {
+    Occupancy bits{};
+    const OccupancyGrid grid = grid_;
+    if (!(node.Min() >= grid.Min && node.Max() <= grid.Max)) {
+        return bits;
+    }
+    // One byte a part, written without reading, then packed: setting bits
+    // would make each point wait for the one before in the same word.
+    std::array<std::uint8_t, OccupancyBins> seen{};
+    y_.Visit([&](auto values) {
+        using T = typename decltype(values)::value_type;
+        if constexpr (std::is_same_v<T, std::int32_t>) {
+            if (WideVectors()) {
+                WideMarkParts(values.data(), first, last, grid.Min, grid.Scale, seen);
+                return;
+            }
+        }
+        MarkParts(values.data(), first, last, grid.Min, grid.Scale, seen);
+    });
+    for (std::size_t w = 0; w < bits.size(); ++w) {
+        for (std::size_t eighth = 0; eighth < 8; ++eighth) {
+            std::uint64_t bytes = 0;
+            for (std::size_t b = 0; b < 8; ++b) {
+                bytes |= std::uint64_t{seen[w * 64 + eighth * 8 + b]} << (8 * b);
+            }
+            // Each byte is 0 or 1: the product gathers byte b's bit at bit
+            // 56 + b, with nothing else reaching the top byte.
+            bits[w] |= (bytes * 0x0102040810204080U) >> 56U << (8 * eighth);
+        }
+    }
+    return bits;
+}
+
 SummaryPyramid::Node SummaryPyramid::Scan(std::size_t first, std::size_t last) const {
     assert(first < last && last <= y_.size());
     const Extent extent =
@@ -238,6 +311,28 @@ void SummaryPyramid::Append(const YView& y, const ColorView& colors) {
             inner_.Push(ScanInner(first, first + Span(InnerLevel), At(InnerLevel, index)));
         }
     }
+    const std::size_t occupied = y_.size() / Span(OccupancyLevel);
+    if (occupied > occupancy_.size() && grid_.Scale == 0 && occupancy_.empty()) {
+        // The grid spans the points of the first nodes, from the level's
+        // own extremes.
+        double min = Infinity;
+        double max = -Infinity;
+        for (std::size_t index = 0; index < occupied; ++index) {
+            min = std::min(min, At(OccupancyLevel, index).Min());
+            max = std::max(max, At(OccupancyLevel, index).Max());
+        }
+        const double scale = static_cast<double>(OccupancyBins) / (max - min);
+        if (max > min && std::isfinite(scale) && scale > 0) {
+            grid_ = {min, max, scale};
+        }
+    }
+    occupancy_.reserve(occupied);
+    for (std::size_t index = occupancy_.size(); index < occupied; ++index) {
+        const std::size_t first = index * Span(OccupancyLevel);
+        occupancy_.push_back(grid_.Scale > 0 ? ScanOccupancy(first, first + Span(OccupancyLevel),
+                                                             At(OccupancyLevel, index))
+                                             : Occupancy{});
+    }
 }
 
 void SummaryPyramid::Clear() {
@@ -246,6 +341,8 @@ void SummaryPyramid::Clear() {
     hasColors_ = false;
     levels_.Clear();
     inner_.Clear();
+    grid_ = {};
+    occupancy_ = {};
 }
 
 std::pair<double, double> SummaryPyramid::MinMax(std::size_t first, std::size_t last) const {
@@ -298,5 +395,6 @@ RangeSummary SummaryPyramid::Summarize(std::size_t first, std::size_t last) cons
 }
 
 std::size_t SummaryPyramid::MemoryBytes() const {
-    return sizeof(*this) + levels_.MemoryBytes() + inner_.MemoryBytes();
+    return sizeof(*this) + levels_.MemoryBytes() + inner_.MemoryBytes() +
+           occupancy_.capacity() * sizeof(Occupancy);
 }

@@ -3,10 +3,12 @@
 #include "platform/charts/density/PointViews.h"
 #include "platform/charts/density/PyramidLevels.h"
 
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <utility>
+#include <vector>
 
 /// What SummaryPyramid::Summarize knows about an index range.
 struct RangeSummary {
@@ -27,8 +29,9 @@ struct RangeSummary {
 /// amortised O(1). It keeps views of the series' arrays, not copies: after
 /// they change, call Append (they only grew) or Build (anything else) before
 /// the next query. Its nodes take 24 bytes per 64 points on the lowest level,
-/// about 0.75 bytes per point over all levels, and from InnerLevel up what
-/// lies next to each node's extremes, another 0.125. y must hold no NaN.
+/// about 0.75 bytes per point over all levels; from InnerLevel up what lies
+/// next to each node's extremes, another 0.125; and the occupancy of the
+/// nodes of OccupancyLevel, 0.0625. y must hold no NaN.
 class SummaryPyramid {
 public:
     static constexpr std::size_t BlockSize = 64;
@@ -92,6 +95,28 @@ public:
         friend Inner Merged(const Inner& a, const Inner& b);
     };
 
+    /// Nodes of this level also tell which of OccupancyBins equal parts of
+    /// the series' range (as the first Build found it) hold a point: in
+    /// dense noise, that shows every row of a column holding points without
+    /// reading them.
+    static constexpr std::size_t OccupancyLevel = 4;
+    static constexpr std::size_t OccupancyBins = 512;
+    using Occupancy = std::array<std::uint64_t, OccupancyBins / 64>;
+
+    /// The parts: a value y that a node holds lies in part
+    /// floor((y - Min) * Scale), or in the last part when that is
+    /// OccupancyBins. Scale is 0 when there are none.
+    struct OccupancyGrid {
+        double Min = 0;
+        double Max = 0;
+        double Scale = 0;
+    };
+    OccupancyGrid Grid() const { return grid_; }
+    /// Bit b of node `index` of OccupancyLevel is set when one of its points
+    /// lies in part b; no bit is set when its points are not all within the
+    /// grid (points appended beyond the first range).
+    const Occupancy& OccupancyAt(std::size_t index) const { return occupancy_[index]; }
+
     /// Indexes `y` (and, when not empty, `colors`, one per point).
     void Build(const YView& y, const ColorView& colors = {});
     /// Takes in the points that `y` and `colors` gained at their end since the
@@ -145,6 +170,9 @@ private:
         Inner operator()(const Inner& a, const Inner& b) const { return Merged(a, b); }
     };
 
+    // The occupancy on grid_ of the points [first, last) that `node` sums up;
+    // none when they are not all within it.
+    Occupancy ScanOccupancy(std::size_t first, std::size_t last, const Node& node) const;
     // The Inner of the node of InnerLevel over the points [first, last).
     Inner ScanInner(std::size_t first, std::size_t last, const Node& node) const;
 
@@ -153,4 +181,6 @@ private:
     bool hasColors_ = false;
     PyramidLevels<Node, Merge> levels_;
     PyramidLevels<Inner, MergeInner> inner_; // its level k is level InnerLevel + k
+    OccupancyGrid grid_;
+    std::vector<Occupancy> occupancy_; // one per node of OccupancyLevel
 };
