@@ -312,20 +312,6 @@ private:
                               level, --hi);
             }
         }
-        // The walk down the nodes goes from each node to its children, one
-        // wait on memory after the other; the column's nodes lie side by
-        // side on each level, so they are all fetched at once first.
-        for (std::size_t level = 0; (lastBlock - 1) >> level >= firstBlock >> level; ++level) {
-            if (level >= pyramid_->Levels()) {
-                break;
-            }
-            const SummaryPyramid::Node* from = &pyramid_->At(level, firstBlock >> level);
-            const std::size_t count = ((lastBlock - 1) >> level) - (firstBlock >> level) + 1;
-            for (std::size_t i = 0; i < count; i += 64 / sizeof(SummaryPyramid::Node)) {
-                __builtin_prefetch(from + i);
-            }
-            __builtin_prefetch(from + count - 1);
-        }
         // A node's step reaches back to the point before it, which can only
         // make a steady column look unsteady.
         // The ragged ends by the pyramid's own scan: each step it counts,
@@ -366,6 +352,23 @@ private:
             centresFrom_ = top;
             centresTo_ = bottom;
             return false;
+        }
+        // The walk down the nodes goes from each node to its children, one
+        // wait on memory after the other; the column's nodes lie side by
+        // side on each level, so they are all fetched at once first. Below
+        // InnerLevel, where most walks have ended, fetching every node of
+        // a column costs more than the waits it saves.
+        for (std::size_t level = SummaryPyramid::InnerLevel;
+             (lastBlock - 1) >> level >= firstBlock >> level; ++level) {
+            if (level >= pyramid_->Levels()) {
+                break;
+            }
+            const SummaryPyramid::Node* from = &pyramid_->At(level, firstBlock >> level);
+            const std::size_t count = ((lastBlock - 1) >> level) - (firstBlock >> level) + 1;
+            for (std::size_t i = 0; i < count; i += 64 / sizeof(SummaryPyramid::Node)) {
+                __builtin_prefetch(from + i);
+            }
+            __builtin_prefetch(from + count - 1);
         }
         // Later points first: the ragged end, the nodes, the ragged start.
         Scan(tail, last);
