@@ -78,6 +78,9 @@ struct Shape {
     // Odd columns keep to the upper half of the range, so that they leave
     // the centres of the lower half to the columns before them.
     bool halvedOddColumns = false;
+    // Values are kept out of a band this many rows tall about the view's
+    // middle, so that a row there holds no marker.
+    int holeRows = 0;
 };
 
 std::vector<std::int32_t> Values(const Shape& shape) {
@@ -90,6 +93,11 @@ std::vector<std::int32_t> Values(const Shape& shape) {
         const bool spike =
             shape.spikeEvery > 0 && i % static_cast<std::size_t>(shape.spikeEvery) == 0;
         const bool halved = shape.halvedOddColumns && i * 40 / shape.count % 2 == 1;
+        const auto halfHole =
+            static_cast<std::int64_t>(4e9 * shape.shown / Plot.height() * shape.holeRows / 2);
+        if (std::abs(at) < halfHole) {
+            at += at < 0 ? -halfHole : halfHole;
+        }
         y.push_back(spike    ? (i % 2 == 0 ? 2'000'000'000 : -2'000'000'000)
                     : halved ? static_cast<std::int32_t>(std::abs(at))
                              : static_cast<std::int32_t>(at));
@@ -116,6 +124,11 @@ TEST(MarkerCover, PaintsWhatEveryMarkerPaints) {
         {"denseNoise", 400'000, 2'000'000'000, 0},
         {"denseNoiseHalvedOddColumns", 400'000, 2'000'000'000, 0, 1, true},
         {"denseNoiseBeyondTheBox", 400'000, 2'000'000'000, 0, 0.5},
+        // Rows about two parts tall, so that the parts tell most rows, and
+        // the points the rest.
+        {"noiseRowsTwoPartsTall", 100'000, 2'000'000'000, 0, 0.3},
+        {"noiseRowsTwoPartsTallHalvedOddColumns", 100'000, 2'000'000'000, 0, 0.3, true},
+        {"noiseRowsTwoPartsTallAroundAHole", 100'000, 2'000'000'000, 0, 0.3, false, 4},
     };
     for (const Shape& shape : shapes) {
         const std::vector<std::int32_t> y = Values(shape);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <gtest/gtest.h>
 #include <limits>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -168,9 +169,9 @@ void ExpectMatchesModel(const SummaryPyramid& pyramid, const Series& series) {
             ASSERT_TRUE(
                 Same(pyramid.At(level, index), Model(series, index * span, (index + 1) * span)))
                 << "level " << level << ", node " << index;
-            const SummaryPyramid::Inner* inner = pyramid.InnerAt(level, index);
-            ASSERT_EQ(inner != nullptr, level >= SummaryPyramid::InnerLevel);
-            if (inner != nullptr) {
+            const std::optional<SummaryPyramid::Inner> inner = pyramid.InnerAt(level, index);
+            ASSERT_EQ(inner.has_value(), level >= SummaryPyramid::InnerLevel);
+            if (inner) {
                 const SummaryPyramid::Inner expected =
                     InnerModel(series, index * span, (index + 1) * span);
                 EXPECT_EQ(inner->Min, expected.Min) << "level " << level << ", node " << index;
@@ -363,11 +364,10 @@ TEST(SummaryPyramid, RebuildAndClearForgetTheOldPoints) {
 // 24 bytes a node, one node per 64 points on the lowest level and half as
 // many on each level above: 0.75 bytes a point in all, beside the 4 to 20
 // that a point itself takes.
-// 24 bytes a node from 64 points up, 32 more from InnerLevel up and 64 a
+// 24 bytes a node from 64 points up, 16 more from InnerLevel up and 64 a
 // node of OccupancyLevel: 0.9375 bytes a point, below one.
 TEST(SummaryPyramid, TakesLessThanAByteAPoint) {
     static_assert(sizeof(SummaryPyramid::Node) == 24);
-    static_assert(sizeof(SummaryPyramid::Inner) == 32);
     static_assert(sizeof(SummaryPyramid::Occupancy) == 64);
     const std::size_t n = 1'000'000;
     const Series series = Make(Shape::Walk, n, true, 9);

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <span>
 #include <tuple>
 #include <utility>
@@ -224,17 +225,26 @@ private:
         occupancy_ = true;
     }
 
-    // Tells the rows of the column whose whole blocks are [firstBlock,
-    // lastBlock) from the occupancy of the nodes among them, when the parts
-    // their points fill surely mark every row about the column's extremes;
-    // false, and nothing marked, otherwise.
-    bool SettleByOccupancy(std::size_t firstBlock, std::size_t lastBlock,
-                           const SummaryPyramid::Node& whole) {
+    // Whether the occupancy of a column's nodes surely marks enough of the
+    // `touched` rows about its extremes, `proven`, to be worth using when
+    // the points must settle the rest: leaving them at most a sixteenth
+    // still saves most of reading them, and the order its marks hide seldom
+    // needs finding out again.
+    static bool MostRows(std::size_t proven, std::size_t touched) {
+        return proven != 0 && (touched - proven) * 16 <= touched;
+    }
+
+    // The rows about the extremes of the column whose whole blocks are
+    // [firstBlock, lastBlock) that the parts filled by the points of the
+    // nodes among them surely mark, into proven_; how many, or 0 when the
+    // nodes cannot tell.
+    std::size_t ProveByOccupancy(std::size_t firstBlock, std::size_t lastBlock,
+                                 const SummaryPyramid::Node& whole) {
         constexpr std::size_t Blocks = std::size_t{1} << SummaryPyramid::OccupancyLevel;
         const std::size_t from = (firstBlock + Blocks - 1) / Blocks;
         const std::size_t to = lastBlock / Blocks;
         if (from >= to) {
-            return false;
+            return 0;
         }
         SummaryPyramid::Occupancy filled{};
         for (std::size_t index = from; index < to; ++index) {
@@ -245,7 +255,7 @@ private:
                 any |= bits[w];
             }
             if (any == 0) {
-                return false;
+                return 0;
             }
         }
         std::fill(proven_.begin(), proven_.end(), std::uint64_t{0});
@@ -269,7 +279,22 @@ private:
             }
             low = next(end, true);
         }
-        return AllRows(proven_.data(), touchedFrom_, touchedTo_ - touchedFrom_ + 1);
+        std::size_t proven = 0;
+        for (const std::uint64_t word : proven_) {
+            proven += static_cast<std::size_t>(std::popcount(word));
+        }
+        return proven;
+    }
+
+    // Marks the rows of proven_, all among the touched rows and unmarked.
+    void MarkProven() {
+        for (std::size_t w = 0; w < words_; ++w) {
+            for (std::uint64_t bits = proven_[w]; bits != 0; bits &= bits - 1) {
+                near_[RowMapping::Pad + w * 64 + static_cast<std::size_t>(std::countr_zero(bits))] =
+                    1;
+                --unmarkedRows_;
+            }
+        }
     }
 
     // The column's extremes are points of it: where they lie in the box,
@@ -345,13 +370,27 @@ private:
             }
             return true;
         }
-        if (occupancy_ && inBox && SettleByOccupancy(firstBlock, lastBlock, whole)) {
-            MarkNear(top, bottom);
-            keptKnown_ = false;
-            centres_ = true;
-            centresFrom_ = top;
-            centresTo_ = bottom;
-            return false;
+        if (occupancy_ && inBox) {
+            // The parts tell rows, not the order of the points in them: the
+            // centres that stay are found again only if the next column
+            // leaves any of them.
+            const std::size_t touched = touchedTo_ - touchedFrom_ + 1;
+            const std::size_t proven = ProveByOccupancy(firstBlock, lastBlock, whole);
+            if (proven == touched) {
+                MarkNear(top, bottom);
+            } else if (MostRows(proven, touched)) {
+                // The points settle the rest.
+                MarkProven();
+            }
+            if (proven == touched || MostRows(proven, touched)) {
+                keptKnown_ = false;
+                centres_ = true;
+                centresFrom_ = top;
+                centresTo_ = bottom;
+            }
+            if (proven == touched) {
+                return false;
+            }
         }
         // The walk down the nodes goes from each node to its children, one
         // wait on memory after the other; the column's nodes lie side by
@@ -590,8 +629,8 @@ private:
             MarkNear(lo, hi);
             return;
         }
-        if (const SummaryPyramid::Inner* inner = pyramid_->InnerAt(level, index);
-            inner != nullptr && MeetFewRows(*inner, last)) {
+        if (const std::optional<SummaryPyramid::Inner> inner = pyramid_->InnerAt(level, index);
+            inner && MeetFewRows(*inner, last)) {
             return;
         }
         if (level == 0) {

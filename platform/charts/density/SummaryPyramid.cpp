@@ -287,7 +287,9 @@ SummaryPyramid::Node SummaryPyramid::Scan(std::size_t first, std::size_t last) c
 void SummaryPyramid::Build(const YView& y, const ColorView& colors) {
     Clear();
     levels_.Reset(y.size() / BlockSize);
-    inner_.Reset(y.size() / Span(InnerLevel));
+    for (std::size_t count = y.size() / Span(InnerLevel); count > 0; count /= 2) {
+        inner_.emplace_back().reserve(count);
+    }
     Append(y, colors);
 }
 
@@ -302,13 +304,25 @@ void SummaryPyramid::Append(const YView& y, const ColorView& colors) {
     const std::size_t completeBefore = y_.size() / BlockSize;
     y_ = y;
     colors_ = colors;
-    constexpr std::size_t BlocksPerInner = std::size_t{1} << InnerLevel;
     for (std::size_t block = completeBefore; block < y_.size() / BlockSize; ++block) {
         levels_.Push(Scan(block * BlockSize, (block + 1) * BlockSize));
-        if ((block + 1) % BlocksPerInner == 0) {
-            const std::size_t index = block / BlocksPerInner;
-            const std::size_t first = index * Span(InnerLevel);
-            inner_.Push(ScanInner(first, first + Span(InnerLevel), At(InnerLevel, index)));
+    }
+    // The nodes new on each level from InnerLevel up: scanned on the first,
+    // merged from their children above.
+    for (std::size_t level = InnerLevel; level < levels_.Levels(); ++level) {
+        if (inner_.size() <= level - InnerLevel) {
+            inner_.emplace_back();
+        }
+        std::vector<InnerValues>& nodes = inner_[level - InnerLevel];
+        for (std::size_t index = nodes.size(); index < levels_.Nodes(level); ++index) {
+            Inner inner;
+            if (level == InnerLevel) {
+                const std::size_t first = index * Span(level);
+                inner = ScanInner(first, first + Span(level), At(level, index));
+            } else {
+                inner = Merged(*InnerAt(level - 1, 2 * index), *InnerAt(level - 1, 2 * index + 1));
+            }
+            nodes.push_back({inner.InnerMin, inner.InnerMax});
         }
     }
     const std::size_t occupied = y_.size() / Span(OccupancyLevel);
@@ -340,7 +354,7 @@ void SummaryPyramid::Clear() {
     colors_ = {};
     hasColors_ = false;
     levels_.Clear();
-    inner_.Clear();
+    inner_ = {};
     grid_ = {};
     occupancy_ = {};
 }
@@ -395,6 +409,11 @@ RangeSummary SummaryPyramid::Summarize(std::size_t first, std::size_t last) cons
 }
 
 std::size_t SummaryPyramid::MemoryBytes() const {
-    return sizeof(*this) + levels_.MemoryBytes() + inner_.MemoryBytes() +
-           occupancy_.capacity() * sizeof(Occupancy);
+    std::size_t bytes = sizeof(*this) + levels_.MemoryBytes() +
+                        occupancy_.capacity() * sizeof(Occupancy) +
+                        inner_.capacity() * sizeof(std::vector<InnerValues>);
+    for (const std::vector<InnerValues>& nodes : inner_) {
+        bytes += nodes.capacity() * sizeof(InnerValues);
+    }
+    return bytes;
 }

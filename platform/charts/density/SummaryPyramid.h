@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -30,8 +31,8 @@ struct RangeSummary {
 /// they change, call Append (they only grew) or Build (anything else) before
 /// the next query. Its nodes take 24 bytes per 64 points on the lowest level,
 /// about 0.75 bytes per point over all levels; from InnerLevel up what lies
-/// next to each node's extremes, another 0.125; and the occupancy of the
-/// nodes of OccupancyLevel, 0.0625. y must hold no NaN.
+/// next to each node's extremes, another 0.0625; and the occupancy of the
+/// nodes of OccupancyLevel, 0.125. y must hold no NaN.
 class SummaryPyramid {
 public:
     static constexpr std::size_t BlockSize = 64;
@@ -99,7 +100,7 @@ public:
     /// the series' range (as the first Build found it) hold a point: in
     /// dense noise, that shows every row of a column holding points without
     /// reading them.
-    static constexpr std::size_t OccupancyLevel = 4;
+    static constexpr std::size_t OccupancyLevel = 3;
     static constexpr std::size_t OccupancyBins = 512;
     using Occupancy = std::array<std::uint64_t, OccupancyBins / 64>;
 
@@ -143,10 +144,15 @@ public:
     /// Node `index` of `level`; both must be in range.
     const Node& At(std::size_t level, std::size_t index) const { return levels_.At(level, index); }
 
-    /// What node `index` of `level` holds between its extremes; null below
-    /// InnerLevel. Both must be in range.
-    const Inner* InnerAt(std::size_t level, std::size_t index) const {
-        return level < InnerLevel ? nullptr : &inner_.At(level - InnerLevel, index);
+    /// What node `index` of `level` holds between its extremes; nothing
+    /// below InnerLevel. Both must be in range.
+    std::optional<Inner> InnerAt(std::size_t level, std::size_t index) const {
+        if (level < InnerLevel) {
+            return std::nullopt;
+        }
+        const Node& node = At(level, index);
+        const InnerValues& inner = inner_[level - InnerLevel][index];
+        return Inner{node.Min(), node.Max(), inner.Least, inner.Greatest};
     }
 
     /// The summary of any points [first, last) with first < last <= Size(),
@@ -166,8 +172,10 @@ private:
     struct Merge {
         Node operator()(const Node& a, const Node& b) const { return Merged(a, b); }
     };
-    struct MergeInner {
-        Inner operator()(const Inner& a, const Inner& b) const { return Merged(a, b); }
+    // What an Inner holds beyond its node's extremes.
+    struct InnerValues {
+        double Least;
+        double Greatest;
     };
 
     // The occupancy on grid_ of the points [first, last) that `node` sums up;
@@ -180,7 +188,8 @@ private:
     ColorView colors_;
     bool hasColors_ = false;
     PyramidLevels<Node, Merge> levels_;
-    PyramidLevels<Inner, MergeInner> inner_; // its level k is level InnerLevel + k
+    // Level k holds the InnerValues of the nodes of level InnerLevel + k.
+    std::vector<std::vector<InnerValues>> inner_;
     OccupancyGrid grid_;
     std::vector<Occupancy> occupancy_; // one per node of OccupancyLevel
 };
