@@ -364,6 +364,39 @@ TEST(SummaryPyramid, RebuildAndClearForgetTheOldPoints) {
 // 24 bytes a node, one node per 64 points on the lowest level and half as
 // many on each level above: 0.75 bytes a point in all, beside the 4 to 20
 // that a point itself takes.
+// Each node of OccupancyLevel has the bit of every part of the grid that
+// one of its points lies in, and no other; after appends beyond the first
+// range, the nodes holding points outside the grid have none.
+TEST(SummaryPyramid, OccupancyHasThePartsOfItsPoints) {
+    constexpr std::size_t Span = SummaryPyramid::Span(SummaryPyramid::OccupancyLevel);
+    for (const Shape shape : {Shape::Growing, Shape::Walk, Shape::Extremes, Shape::Spikes}) {
+        const Series series = Make(shape, 5 * Span + 17, false, 4);
+        std::vector<double> y(series.y.begin(), series.y.begin() + 3 * Span);
+        SummaryPyramid pyramid;
+        pyramid.Build(YView(y));
+        const SummaryPyramid::OccupancyGrid grid = pyramid.Grid();
+        ASSERT_GT(grid.Scale, 0);
+        // Then more points, some beyond the range the grid was made for.
+        y = series.y;
+        pyramid.Append(YView(y));
+        for (std::size_t index = 0; index < y.size() / Span; ++index) {
+            SummaryPyramid::Occupancy expected{};
+            bool inside = true;
+            for (std::size_t i = index * Span; i < (index + 1) * Span; ++i) {
+                inside = inside && y[i] >= grid.Min && y[i] <= grid.Max;
+                const double part =
+                    std::min((y[i] - grid.Min) * grid.Scale, SummaryPyramid::OccupancyBins - 1.0);
+                const auto bit = static_cast<std::size_t>(std::max(part, 0.0));
+                expected[bit / 64] |= std::uint64_t{1} << (bit % 64);
+            }
+            if (!inside) {
+                expected = {};
+            }
+            EXPECT_EQ(pyramid.OccupancyAt(index), expected) << "node " << index;
+        }
+    }
+}
+
 // 24 bytes a node from 64 points up, 16 more from InnerLevel up and 64 a
 // node of OccupancyLevel: 0.9375 bytes a point, below one.
 TEST(SummaryPyramid, TakesLessThanAByteAPoint) {

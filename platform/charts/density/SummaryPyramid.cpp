@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <cassert>
+#include <cstring>
 #include <initializer_list>
 #include <limits>
 #include <span>
@@ -251,21 +252,44 @@ SummaryPyramid::Occupancy SummaryPyramid::ScanOccupancy(std::size_t first, std::
     // One byte a part, written without reading, then packed: setting bits
     // would make each point wait for the one before in the same word.
     std::array<std::uint8_t, OccupancyBins> seen{};
-    y_.Visit([&](auto values) {
-        using T = typename decltype(values)::value_type;
-        if constexpr (std::is_same_v<T, std::int32_t>) {
-            if (WideVectors()) {
-                WideMarkParts(values.data(), first, last, grid.Min, grid.Scale, seen);
-                return;
-            }
+    const auto partOf = [&grid](double value) {
+        constexpr auto Last = static_cast<double>(OccupancyBins - 1);
+        return static_cast<std::int32_t>(std::min((value - grid.Min) * grid.Scale, Last));
+    };
+    for (std::size_t block = first / BlockSize; block < last / BlockSize; ++block) {
+        // A block within one part, or one that steps less than a part from
+        // point to point and so passes through every part between its
+        // extremes, needs none of its points: the part is monotone in the
+        // value. Outside dense noise most blocks are so.
+        const Node& extent = At(0, block);
+        const std::int32_t low = partOf(extent.Min());
+        const std::int32_t high = partOf(extent.Max());
+        if (low == high || extent.Step() * grid.Scale < 1) {
+            std::fill(seen.begin() + low, seen.begin() + high + 1, std::uint8_t{1});
+            continue;
         }
-        MarkParts(values.data(), first, last, grid.Min, grid.Scale, seen);
-    });
+        const std::size_t from = block * BlockSize;
+        y_.Visit([&](auto values) {
+            using T = typename decltype(values)::value_type;
+            if constexpr (std::is_same_v<T, std::int32_t>) {
+                if (WideVectors()) {
+                    WideMarkParts(values.data(), from, from + BlockSize, grid.Min, grid.Scale,
+                                  seen);
+                    return;
+                }
+            }
+            MarkParts(values.data(), from, from + BlockSize, grid.Min, grid.Scale, seen);
+        });
+    }
     for (std::size_t w = 0; w < bits.size(); ++w) {
         for (std::size_t eighth = 0; eighth < 8; ++eighth) {
             std::uint64_t bytes = 0;
-            for (std::size_t b = 0; b < 8; ++b) {
-                bytes |= std::uint64_t{seen[w * 64 + eighth * 8 + b]} << (8 * b);
+            if constexpr (std::endian::native == std::endian::little) {
+                std::memcpy(&bytes, seen.data() + w * 64 + eighth * 8, sizeof(bytes));
+            } else {
+                for (std::size_t b = 0; b < 8; ++b) {
+                    bytes |= std::uint64_t{seen[w * 64 + eighth * 8 + b]} << (8 * b);
+                }
             }
             // Each byte is 0 or 1: the product gathers byte b's bit at bit
             // 56 + b, with nothing else reaching the top byte.
