@@ -286,15 +286,38 @@ private:
         return proven;
     }
 
-    // Marks the rows of proven_, all among the touched rows and unmarked.
+    // Marks the rows of proven_, all among the touched rows and unmarked,
+    // eight at a time.
     void MarkProven() {
+        std::uint8_t* const near = near_.data() + RowMapping::Pad;
+        std::size_t marked = 0;
         for (std::size_t w = 0; w < words_; ++w) {
-            for (std::uint64_t bits = proven_[w]; bits != 0; bits &= bits - 1) {
-                near_[RowMapping::Pad + w * 64 + static_cast<std::size_t>(std::countr_zero(bits))] =
-                    1;
-                --unmarkedRows_;
+            const std::uint64_t bits = proven_[w];
+            marked += static_cast<std::size_t>(std::popcount(bits));
+            for (std::size_t eighth = 0; bits != 0 && eighth < 8; ++eighth) {
+                const std::uint64_t byte = (bits >> (8 * eighth)) & 0xFFU;
+                if (byte == 0) {
+                    continue;
+                }
+                std::uint8_t* const at = near + w * 64 + eighth * 8;
+                if constexpr (std::endian::native == std::endian::little) {
+                    // Bit b of `byte` to byte b: each byte of the product
+                    // keeps its own bit, which adding 0x7F carries to its top.
+                    const std::uint64_t picked = (byte * 0x0101010101010101U) & 0x8040201008040201U;
+                    const std::uint64_t ones =
+                        (((picked + 0x7F7F7F7F7F7F7F7FU) | picked) >> 7U) & 0x0101010101010101U;
+                    std::uint64_t bytes = 0;
+                    std::memcpy(&bytes, at, sizeof(bytes));
+                    bytes |= ones;
+                    std::memcpy(at, &bytes, sizeof(bytes));
+                } else {
+                    for (std::size_t b = 0; b < 8; ++b) {
+                        at[b] = static_cast<std::uint8_t>(at[b] | ((byte >> b) & 1U));
+                    }
+                }
             }
         }
+        unmarkedRows_ -= marked;
     }
 
     // The column's extremes are points of it: where they lie in the box,
@@ -806,11 +829,18 @@ MarkerCover::MarkerCover(const SeriesData& data, const ChartTransform& view) {
             exact.Collect(columns_.back().First, columns_.back().Last);
             told = &exact;
         }
-        for (const std::uint32_t row : told->Kept()) {
-            if (next == nullptr || !next->AnyNear(row)) {
-                kept_.emplace_back(columns_.back().Pixel, rowMin_ + static_cast<int>(row));
-            }
+        // Written in place and counted without a branch: in sparse columns
+        // whether the next one reaches a centre flips from row to row.
+        const std::span<const std::uint32_t> rows = told->Kept();
+        const std::size_t before = kept_.size();
+        kept_.resize(before + rows.size());
+        QPoint* out = kept_.data() + before;
+        const int pixel = columns_.back().Pixel;
+        for (const std::uint32_t row : rows) {
+            *out = QPoint(pixel, rowMin_ + static_cast<int>(row));
+            out += next == nullptr || !next->AnyNear(row) ? 1 : 0;
         }
+        kept_.resize(static_cast<std::size_t>(out - kept_.data()));
     };
     for (std::size_t a = first_; a < last_;) {
         const double columnAt = std::floor(ClampPixel(view.XToPixel(data.X[a])));
