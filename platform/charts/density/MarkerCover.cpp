@@ -387,7 +387,7 @@ private:
             unmarkedRows_ = touchedTo_ - touchedFrom_ + 1;
         }
         if (Steady(whole)) {
-            Meet(RowOf(data_.Y[last - 1]));
+            Meet(LastRow(whole, last));
             if (inBox) {
                 MarkNear(top, bottom);
             }
@@ -625,6 +625,14 @@ private:
         return true;
     }
 
+    // The row of the point before `last`, the last of a node or column so
+    // summed up. Within one row that is the row of either extreme: the
+    // point, most likely not in the cache, is not read.
+    double LastRow(const SummaryPyramid::Node& node, std::size_t last) const {
+        const double top = RowOf(node.Max());
+        return top == RowOf(node.Min()) ? top : RowOf(data_.Y[last - 1]);
+    }
+
     // Whether the points of a node move at most a row from one to the next.
     bool NodeSteady(const SummaryPyramid::Node& node) const {
         return node.Step() * rowsPerUnit_ < ContinuousRowStep;
@@ -648,7 +656,7 @@ private:
             // Moving at most a row per point, the stretch passes every row
             // between its extremes, and the marker after each of its points
             // covers that point's centre: only its last centre may stay.
-            Meet(RowOf(data_.Y[last - 1]));
+            Meet(LastRow(node, last));
             MarkNear(lo, hi);
             return;
         }
@@ -698,15 +706,26 @@ private:
             }
             count = 3;
         }
-        const double lastRow = RowOf(data_.Y[last - 1]);
-        for (std::size_t a = 0; a < count; ++a) {
-            for (std::size_t b = a + 1; b < count; ++b) {
-                if (rows[a] != lastRow && rows[b] != lastRow && std::abs(rows[a] - rows[b]) == 1) {
-                    return false;
+        const auto sideBySide = [&rows, count](double skipped) {
+            for (std::size_t a = 0; a < count; ++a) {
+                for (std::size_t b = a + 1; b < count; ++b) {
+                    if (rows[a] != skipped && rows[b] != skipped &&
+                        std::abs(rows[a] - rows[b]) == 1) {
+                        return true;
+                    }
                 }
             }
+            return false;
+        };
+        // The last point is read only when the order matters: it is most
+        // likely not in the cache.
+        if (sideBySide(std::numeric_limits<double>::quiet_NaN())) {
+            const double lastRow = RowOf(data_.Y[last - 1]);
+            if (sideBySide(lastRow)) {
+                return false;
+            }
+            Meet(lastRow);
         }
-        Meet(lastRow);
         for (std::size_t a = 0; a < count; ++a) {
             Meet(rows[a]);
         }
