@@ -209,8 +209,10 @@ private:
         for (std::size_t part = 0; part < SummaryPyramid::OccupancyBins; ++part) {
             const double low = grid.Min + static_cast<double>(part) / grid.Scale - slack;
             const double high = grid.Min + static_cast<double>(part + 1) / grid.Scale + slack;
-            const double top = RowOf(high);
-            const double bottom = RowOf(low);
+            // Rows grow downwards as values grow upwards; taken either way
+            // round, so that no mapping can turn a part inside out.
+            const double top = std::min(RowOf(high), RowOf(low));
+            const double bottom = std::max(RowOf(high), RowOf(low));
             // A point outside the box marks nothing; nor can a part that
             // spreads over three rows tell any one of them.
             if (top < rowMin_ || bottom > rowMax_ || bottom - top > 1) {
@@ -271,9 +273,10 @@ private:
         };
         for (std::size_t low = next(0, true); low < SummaryPyramid::OccupancyBins;) {
             const std::size_t end = std::min(next(low, false), SummaryPyramid::OccupancyBins);
-            // The highest part lies in the topmost rows.
-            const std::uint32_t top = partFrom_[end - 1];
-            const std::uint32_t bottom = partTo_[low];
+            // The rows of the parts move one way along the run: its ends
+            // hold the topmost and the lowest.
+            const std::uint32_t top = std::min(partFrom_[low], partFrom_[end - 1]);
+            const std::uint32_t bottom = std::max(partTo_[low], partTo_[end - 1]);
             if (top <= bottom) {
                 SetRows(proven_.data(), top, bottom - top + 1);
             }
