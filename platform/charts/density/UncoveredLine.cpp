@@ -179,8 +179,10 @@ LineDrawing UncoveredLine(const SeriesData& data, const ChartTransform& view,
     std::vector<std::uint8_t> quiet(columns.size());
     for (std::size_t k = 0; k < columns.size(); ++k) {
         const MarkerCover::Column& column = columns[k];
-        quiet[k] = column.Steady || (pyramid != nullptr &&
-                                     Sealed(data, view, pyramid, cover.First(), column, pieces));
+        const bool hidden =
+            column.Steady ||
+            (pyramid != nullptr && Sealed(data, view, pyramid, cover.First(), column, pieces));
+        quiet[k] = hidden ? 1U : 0U;
     }
     for (std::size_t k = 0; k < columns.size();) {
         const MarkerCover::Column& column = columns[k];
@@ -188,7 +190,7 @@ LineDrawing UncoveredLine(const SeriesData& data, const ChartTransform& view,
         // to the left; a decimated column draws its own, as far as its clip
         // box reaches.
         const bool arriving = column.First > cover.First();
-        if (quiet[k]) {
+        if (quiet[k] != 0) {
             if (arriving) {
                 segment(column.First - 1, column.First);
             }
