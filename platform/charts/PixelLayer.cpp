@@ -4,6 +4,8 @@
 #include <QRegion>
 #include <QTransform>
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
 
 namespace {
@@ -12,6 +14,20 @@ bool WholePixelShift(const QTransform& transform) {
     return transform.type() <= QTransform::TxTranslate &&
            transform.dx() == std::round(transform.dx()) &&
            transform.dy() == std::round(transform.dy());
+}
+
+// Turns 64 words of 64 bits about: bit j of word i goes to bit i of word j.
+// Swapping ever smaller blocks across the diagonal costs 6 rounds of 32 steps
+// where moving bit by bit would cost 4096.
+void Transpose(std::array<std::uint64_t, 64>& words) {
+    std::uint64_t mask = 0x00000000FFFFFFFFU;
+    for (std::size_t half = 32; half != 0; half >>= 1U, mask ^= mask << half) {
+        for (std::size_t k = 0; k < 64; k = ((k | half) + 1) & ~half) {
+            const std::uint64_t swapped = ((words[k] >> half) ^ words[k | half]) & mask;
+            words[k | half] ^= swapped;
+            words[k] ^= swapped << half;
+        }
+    }
 }
 
 } // namespace
@@ -62,6 +78,90 @@ void PixelLayer::Fill(const QRect& run, QRgb color) {
             std::fill(line, line + width, color);
         }
     }
+}
+
+void PixelLayer::Mark(const QRect& run) {
+    const int left = std::max(run.left(), area_.left()) - area_.left();
+    const int right = std::min(run.right(), area_.right()) - area_.left();
+    const int top = std::max(run.top(), area_.top()) - area_.top();
+    const int bottom = std::min(run.bottom(), area_.bottom()) - area_.top();
+    if (left > right || top > bottom) {
+        return;
+    }
+    if (marks_.empty()) {
+        words_ = (static_cast<std::size_t>(area_.height()) + 63) / 64;
+        marks_.assign(words_ * static_cast<std::size_t>(area_.width()), 0U);
+    }
+    const auto from = static_cast<std::size_t>(top);
+    const auto to = static_cast<std::size_t>(bottom);
+    for (int column = left; column <= right; ++column) {
+        std::uint64_t* const bits = marks_.data() + static_cast<std::size_t>(column) * words_;
+        for (std::size_t word = from / 64; word <= to / 64; ++word) {
+            const std::size_t first = std::max(from, word * 64) - word * 64;
+            const std::size_t last = std::min(to, word * 64 + 63) - word * 64;
+            const std::size_t width = last - first + 1;
+            bits[word] |= (width == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << width) - 1)
+                          << first;
+        }
+    }
+    if (!marked_) {
+        marksFrom_ = left;
+        marksTo_ = right;
+        wordsFrom_ = from / 64;
+        wordsTo_ = to / 64;
+        marked_ = true;
+        return;
+    }
+    marksFrom_ = std::min(marksFrom_, left);
+    marksTo_ = std::max(marksTo_, right);
+    wordsFrom_ = std::min(wordsFrom_, from / 64);
+    wordsTo_ = std::max(wordsTo_, to / 64);
+}
+
+void PixelLayer::FillMarked(QRgb color) {
+    if (!marked_) {
+        return;
+    }
+    const auto height = static_cast<std::size_t>(area_.height());
+    std::array<std::uint64_t, 64> block{};
+    // Blocks of 64 columns by 64 rows, each turned about so that a word
+    // holds 64 columns of one row.
+    for (int first = marksFrom_ / 64 * 64; first <= marksTo_; first += 64) {
+        const int columns = std::min(64, area_.width() - first);
+        for (std::size_t word = wordsFrom_; word <= wordsTo_; ++word) {
+            std::uint64_t any = 0;
+            for (int i = 0; i < 64; ++i) {
+                block[static_cast<std::size_t>(i)] =
+                    i < columns ? marks_[static_cast<std::size_t>(first + i) * words_ + word] : 0U;
+                any |= block[static_cast<std::size_t>(i)];
+            }
+            if (any == 0) {
+                continue;
+            }
+            Transpose(block);
+            const std::size_t rows = std::min<std::size_t>(64, height - word * 64);
+            for (std::size_t j = 0; j < rows; ++j) {
+                std::uint64_t bits = block[j];
+                QRgb* const line =
+                    pixels_ + static_cast<std::ptrdiff_t>(word * 64 + j) * stride_ + first;
+                while (bits != 0) {
+                    const int start = std::countr_zero(bits);
+                    const int length = std::countr_one(bits >> static_cast<unsigned>(start));
+                    std::fill_n(line + start, length, color);
+                    // Adding the lowest bit carries through its run and
+                    // clears it.
+                    bits &= bits + (bits & (~bits + 1));
+                }
+            }
+        }
+    }
+    for (int column = marksFrom_; column <= marksTo_; ++column) {
+        std::fill_n(marks_.begin() +
+                        static_cast<std::ptrdiff_t>(column) * static_cast<std::ptrdiff_t>(words_) +
+                        static_cast<std::ptrdiff_t>(wordsFrom_),
+                    wordsTo_ - wordsFrom_ + 1, 0U);
+    }
+    marked_ = false;
 }
 
 void PixelLayer::DrawWith(QPainter& painter) const {

@@ -5,7 +5,9 @@
 #include <QRect>
 #include <QRgb>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
+#include <vector>
 
 class QPainter;
 
@@ -27,6 +29,15 @@ public:
     /// Writes `color` (opaque) into the pixels of `run` that lie in the layer.
     void Fill(const QRect& run, QRgb color);
 
+    /// Marks the pixels of `run` that lie in the layer, to be written by the
+    /// next FillMarked.
+    void Mark(const QRect& run);
+    /// Writes `color` (opaque) into every pixel marked since the last call,
+    /// and forgets the marks. The pixels are written row by row, whatever
+    /// the runs were: tall runs one pixel column wide, written down their
+    /// columns, would wait on memory at every row.
+    void FillMarked(QRgb color);
+
     /// Draws what was written with `painter`, the painter it was made for.
     void DrawWith(QPainter& painter) const;
 
@@ -37,4 +48,16 @@ private:
     QImage image_;
     QRgb* pixels_ = nullptr;    // the image's first pixel
     std::ptrdiff_t stride_ = 0; // pixels from one row to the next
+    // One bit per pixel of the area, column after column, words_ 64-bit
+    // words to a column, bit r of a column's words for row r; made at the
+    // first mark.
+    std::vector<std::uint64_t> marks_;
+    std::size_t words_ = 0;
+    // Whether any pixel is marked, and then the columns and the words of
+    // rows that hold the marks, from the area's left and top.
+    bool marked_ = false;
+    int marksFrom_ = 0;
+    int marksTo_ = 0;
+    std::size_t wordsFrom_ = 0;
+    std::size_t wordsTo_ = 0;
 };

@@ -42,7 +42,8 @@ bool Finite(double x, double y) {
 // Strokes the polylines of `drawing` and fills its spans, in their order.
 // With a layer, the spans are written into it instead, which only keeps the
 // picture when the layer's colours are the same as the line's there: see
-// LayerKeepsTheLine.
+// LayerKeepsTheLine. There they are all one colour, and are marked first and
+// written together.
 void DrawLine(QPainter& painter, const TLineSeries& series, const LineDrawing& drawing,
               const QPalette& palette, PixelLayer* layer) {
     std::uint32_t penColor = 0;
@@ -51,21 +52,19 @@ void DrawLine(QPainter& painter, const TLineSeries& series, const LineDrawing& d
     // of them, not once a span.
     std::uint32_t spanValue = 0;
     QColor spanColor;
-    QRgb spanRgb = 0;
     bool spanSet = false;
     drawing.ForEachInOrder(
         [&](const LineSpan& span) {
+            if (layer != nullptr) {
+                layer->Mark(span.Pixels);
+                return;
+            }
             if (!spanSet || span.Color != spanValue) {
                 spanColor = PointColor(span.Color, series, palette);
-                spanRgb = spanColor.rgba();
                 spanValue = span.Color;
                 spanSet = true;
             }
-            if (layer != nullptr) {
-                layer->Fill(span.Pixels, spanRgb);
-            } else {
-                painter.fillRect(span.Pixels, spanColor);
-            }
+            painter.fillRect(span.Pixels, spanColor);
         },
         [&](const Polyline& line) {
             if (!penSet || line.Color != penColor) {
@@ -75,6 +74,9 @@ void DrawLine(QPainter& painter, const TLineSeries& series, const LineDrawing& d
             }
             painter.drawPolyline(line.Points.data(), static_cast<int>(line.Points.size()));
         });
+    if (layer != nullptr && !drawing.Spans.empty()) {
+        layer->FillMarked(PointColor(drawing.Spans.front().Color, series, palette).rgba());
+    }
 }
 
 // Whether the spans of `drawing` can go into a layer drawn over its
@@ -159,7 +161,8 @@ void PaintCover(QPainter& painter, const MarkerCover& cover, const QColor& outli
     if (layer != nullptr) {
         const QRgb outlineRgb = outline.rgba();
         const QRgb fillRgb = fill.rgba();
-        cover.ForEachCoveredRun([&](const QRect& run) { layer->Fill(run, outlineRgb); });
+        cover.ForEachCoveredRun([layer](const QRect& run) { layer->Mark(run); });
+        layer->FillMarked(outlineRgb);
         for (const QPoint& pixel : cover.KeptCentres()) {
             layer->Fill(QRect(pixel, QSize(1, 1)), fillRgb);
         }

@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QRegion>
 #include <array>
+#include <cstddef>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -18,35 +19,51 @@ struct Run {
     QRgb color;
 };
 
-constexpr std::array<Run, 4> Runs = {{
-    {QRect(3, 2, 1, 40), qRgb(24, 36, 254)},   // a tall one-pixel column
-    {QRect(3, 10, 1, 5), qRgb(0, 0, 0)},       // over it, later
-    {QRect(-4, 30, 12, 3), qRgb(41, 214, 71)}, // reaching out of the layer
-    {QRect(20, 44, 2, 2), qRgb(250, 0, 0)},
+// Runs in batches of one colour, so that each batch can also be marked and
+// written at once; they cross the 64-pixel blocks of marks both ways.
+constexpr std::array<Run, 8> Runs = {{
+    {QRect(3, 2, 1, 130), qRgb(24, 36, 254)},  // a tall one-pixel column
+    {QRect(63, 60, 3, 70), qRgb(24, 36, 254)}, // across a block's edges
+    {QRect(129, 0, 1, 1), qRgb(24, 36, 254)},  // the area's last column
+    {QRect(3, 10, 1, 5), qRgb(0, 0, 0)},       // over the first, later
+    {QRect(-4, 30, 140, 3), qRgb(0, 0, 0)},    // reaching out of the area
+    {QRect(60, 62, 8, 8), qRgb(0, 0, 0)},      // over the second
+    {QRect(20, 125, 2, 40), qRgb(250, 0, 0)},  // reaching below the area
+    {QRect(90, 64, 1, 64), qRgb(250, 0, 0)},   // one whole block of rows
 }};
 
-QImage Painted(bool layered, const QPoint& shift, const QRect& clip) {
-    QImage image(40, 50, QImage::Format_ARGB32_Premultiplied);
+enum class Writing { ThroughThePainter, EachRun, MarkedBatches };
+
+QImage Painted(Writing writing, const QPoint& shift, const QRect& clip) {
+    QImage image(160, 150, QImage::Format_ARGB32_Premultiplied);
     image.fill(qRgb(215, 255, 247));
     QPainter painter(&image);
     painter.translate(shift);
     painter.setClipRect(clip);
-    const QRect area(0, 0, 30, 46);
-    if (layered) {
-        auto layer = PixelLayer::For(painter, area);
-        EXPECT_TRUE(layer.has_value());
-        if (layer) {
-            for (const Run& run : Runs) {
-                layer->Fill(run.pixels, run.color);
-            }
-            layer->DrawWith(painter);
-        }
-    } else {
+    const QRect area(0, 0, 130, 133);
+    if (writing == Writing::ThroughThePainter) {
         painter.setClipRect(area, Qt::IntersectClip);
         for (const Run& run : Runs) {
             painter.fillRect(run.pixels, QColor::fromRgb(run.color));
         }
+        return image;
     }
+    auto layer = PixelLayer::For(painter, area);
+    EXPECT_TRUE(layer.has_value());
+    if (!layer) {
+        return image;
+    }
+    for (std::size_t i = 0; i < Runs.size(); ++i) {
+        if (writing == Writing::EachRun) {
+            layer->Fill(Runs[i].pixels, Runs[i].color);
+            continue;
+        }
+        layer->Mark(Runs[i].pixels);
+        if (i + 1 == Runs.size() || Runs[i + 1].color != Runs[i].color) {
+            layer->FillMarked(Runs[i].color);
+        }
+    }
+    layer->DrawWith(painter);
     return image;
 }
 
@@ -56,12 +73,14 @@ TEST(PixelLayer, PaintsWhatFillingEachRunPaints) {
         QPoint shift;
         QRect clip;
     } cases[] = {
-        {"Plain", {0, 0}, QRect(0, 0, 40, 50)},
-        {"ShiftedAndClipped", {5, 3}, QRect(1, 4, 18, 30)},
+        {"Plain", {0, 0}, QRect(0, 0, 160, 150)},
+        {"ShiftedAndClipped", {5, 3}, QRect(1, 4, 100, 90)},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
-        EXPECT_EQ(Painted(true, row.shift, row.clip), Painted(false, row.shift, row.clip));
+        const QImage painted = Painted(Writing::ThroughThePainter, row.shift, row.clip);
+        EXPECT_EQ(Painted(Writing::EachRun, row.shift, row.clip), painted);
+        EXPECT_EQ(Painted(Writing::MarkedBatches, row.shift, row.clip), painted);
     }
 }
 

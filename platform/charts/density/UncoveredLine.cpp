@@ -7,6 +7,9 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -18,6 +21,36 @@ constexpr double StrokeSlack = 0.25;
 // columns than this lie between them: each decimation looks ClipMarginPixels
 // beyond its columns on both sides, and joining costs less than that.
 constexpr int JoinGapColumns = 2 * static_cast<int>(ClipMarginPixels);
+
+// The pixels whose centres lie within `reach` of the box from (left, top) to
+// (right, bottom) (pixels): they hold every pixel that a stroke of that reach
+// inside the box can touch, so if the markers cover them all, the stroke
+// cannot show. Nothing when the box is too large for whole pixels in int,
+// which no marker cover covers anyway.
+std::optional<QRect> StrokeReach(double left, double top, double right, double bottom,
+                                 double reach) {
+    const auto first = [reach](double lo) {
+        return std::ceil(lo - reach - 0.5);
+    };
+    const auto last = [reach](double hi) {
+        return std::floor(hi + reach - 0.5);
+    };
+    const double column = first(left);
+    const double row = first(top);
+    const double columnEnd = last(right);
+    const double rowEnd = last(bottom);
+    // Far beyond any plot, so never covered; within it the pixel numbers
+    // are small enough for int.
+    constexpr double Farthest = 1 << 24;
+    const auto near = [](double pixel) {
+        return std::abs(pixel) < Farthest;
+    };
+    if (!(near(column) && near(row) && near(columnEnd) && near(rowEnd))) {
+        return std::nullopt;
+    }
+    return QRect(QPoint(static_cast<int>(column), static_cast<int>(row)),
+                 QPoint(static_cast<int>(columnEnd), static_cast<int>(rowEnd)));
+}
 
 // Collects the segments to draw into polylines of one colour, leaving out
 // each segment that lies wholly under the markers.
@@ -38,6 +71,17 @@ public:
             current_.Points.push_back(a);
         }
         current_.Points.push_back(b);
+    }
+
+    /// Whether the markers hide every stroke between points that lie in the
+    /// box from (left, top) to (right, bottom) (pixels), and every piece of
+    /// one. The box is grown by a hair first: the ends of a piece cut from a
+    /// segment are rounded, and may stray from the segment's box by as much.
+    bool HidesAllWithin(double left, double top, double right, double bottom) const {
+        constexpr double Hair = 1.0 / 1024;
+        const std::optional<QRect> reached =
+            StrokeReach(left - Hair, top - Hair, right + Hair, bottom + Hair, reach_);
+        return reached && cover_.Covers(*reached);
     }
 
     void Line(const Polyline& line) {
@@ -69,28 +113,11 @@ public:
     }
 
 private:
-    // The pixels whose centres lie within reach_ of the box around a-b hold
-    // every pixel the stroke can touch; if the markers cover them all, the
-    // stroke cannot show.
     bool Hidden(QPointF a, QPointF b) const {
-        const auto first = [this](double lo) {
-            return std::ceil(lo - reach_ - 0.5);
-        };
-        const auto last = [this](double hi) {
-            return std::floor(hi + reach_ - 0.5);
-        };
-        const double left = first(std::min(a.x(), b.x()));
-        const double right = last(std::max(a.x(), b.x()));
-        const double top = first(std::min(a.y(), b.y()));
-        const double bottom = last(std::max(a.y(), b.y()));
-        // A stroke longer than the plot is never hidden; this also keeps the
-        // pixel numbers small enough for int.
-        constexpr double Longest = 1 << 16;
-        if (!(right - left < Longest && bottom - top < Longest)) {
-            return false;
-        }
-        return cover_.Covers(QRect(QPoint(static_cast<int>(left), static_cast<int>(top)),
-                                   QPoint(static_cast<int>(right), static_cast<int>(bottom))));
+        const std::optional<QRect> reached =
+            StrokeReach(std::min(a.x(), b.x()), std::min(a.y(), b.y()), std::max(a.x(), b.x()),
+                        std::max(a.y(), b.y()), reach_);
+        return reached && cover_.Covers(*reached);
     }
 
     void Flush() {
@@ -115,6 +142,50 @@ ChartTransform Narrowed(const ChartTransform& view, int left, int right) {
     return {band, {view.PixelToX(band.left()), view.PixelToX(band.right())}, view.YRange()};
 }
 
+// Whether the markers hide every segment ending at a point of `column`, that
+// arriving from the point before included (unless the column's first point
+// is the first of all, `first`), and so every piece and span that decimating
+// them draws: the pixels within the stroke's reach of their box are covered.
+// The least and greatest y of the pyramid's whole blocks that hold any of
+// the points [first, last), and of the points past its last whole block:
+// bounds of y over [first, last) read from the nodes alone, with no scan of
+// the ragged ends that an exact summary makes.
+std::pair<double, double> EnclosingMinMax(const SummaryPyramid& pyramid, std::size_t first,
+                                          std::size_t last) {
+    constexpr std::size_t Block = SummaryPyramid::BlockSize;
+    const std::size_t whole = pyramid.Levels() == 0 ? 0 : pyramid.Nodes(0);
+    std::size_t lo = first / Block;
+    std::size_t hi = std::min((last + Block - 1) / Block, whole);
+    const std::size_t tail = std::max(hi * Block, first);
+    auto bounds = tail < last ? pyramid.MinMax(tail, last)
+                              : std::pair{std::numeric_limits<double>::infinity(),
+                                          -std::numeric_limits<double>::infinity()};
+    const auto take = [&bounds](const SummaryPyramid::Node& node) {
+        bounds.first = std::min(bounds.first, node.Min());
+        bounds.second = std::max(bounds.second, node.Max());
+    };
+    for (std::size_t level = 0; lo < hi; ++level, lo /= 2, hi /= 2) {
+        if (lo % 2 == 1) {
+            take(pyramid.At(level, lo++));
+        }
+        if (hi % 2 == 1) {
+            take(pyramid.At(level, --hi));
+        }
+    }
+    return bounds;
+}
+
+bool Sealed(const SeriesData& data, const ChartTransform& view, const SummaryPyramid* pyramid,
+            std::size_t first, const MarkerCover::Column& column, const UncoveredPieces& pieces) {
+    const std::size_t from = column.First > first ? column.First - 1 : column.First;
+    // Bounds wider than the column's extremes only ask more of the markers.
+    const auto [min, max] = EnclosingMinMax(*pyramid, from, column.Last);
+    const double high = ClampPixel(view.YToPixel(max));
+    const double low = ClampPixel(view.YToPixel(min));
+    return pieces.HidesAllWithin(data.PixelAt(view, from).x(), std::min(high, low),
+                                 data.PixelAt(view, column.Last - 1).x(), std::max(high, low));
+}
+
 } // namespace
 
 LineDrawing UncoveredLine(const SeriesData& data, const ChartTransform& view,
@@ -131,12 +202,28 @@ LineDrawing UncoveredLine(const SeriesData& data, const ChartTransform& view,
         }
         return pieces.Finish();
     }
+    // Columns whose segments the markers hide, like the steady ones, need no
+    // decimation: in dense data that is most of them, and telling it costs
+    // one summary of the column where decimating costs one for each of its
+    // bins and more.
+    const SummaryPyramid* pyramid =
+        data.Pyramid != nullptr && data.Pyramid->Size() == data.Y.size() ? data.Pyramid : nullptr;
+    std::vector<std::uint8_t> quiet(columns.size());
+    for (std::size_t k = 0; k < columns.size(); ++k) {
+        const MarkerCover::Column& column = columns[k];
+        const bool hidden =
+            column.Steady ||
+            (pyramid != nullptr && Sealed(data, view, pyramid, cover.First(), column, pieces));
+        quiet[k] = hidden ? 1U : 0U;
+    }
     for (std::size_t k = 0; k < columns.size();) {
         const MarkerCover::Column& column = columns[k];
-        if (column.Steady) {
-            // The segment arriving from the previous point, which may lie
-            // far to the left; a decimated column draws its own.
-            if (column.First > cover.First()) {
+        // The segment arriving from the previous point, which may lie far
+        // to the left; a decimated column draws its own, as far as its clip
+        // box reaches.
+        const bool arriving = column.First > cover.First();
+        if (quiet[k] != 0) {
+            if (arriving) {
                 segment(column.First - 1, column.First);
             }
             ++k;
@@ -145,11 +232,15 @@ LineDrawing UncoveredLine(const SeriesData& data, const ChartTransform& view,
         std::size_t end = k;
         for (std::size_t j = k + 1;
              j < columns.size() && columns[j].Pixel - columns[end].Pixel <= JoinGapColumns; ++j) {
-            if (!columns[j].Steady) {
+            if (quiet[j] == 0) {
                 end = j;
             }
         }
-        pieces.Drawing(DecimateLine(data, Narrowed(view, column.Pixel, columns[end].Pixel), width));
+        const ChartTransform narrowed = Narrowed(view, column.Pixel, columns[end].Pixel);
+        if (arriving && data.PixelAt(view, column.First - 1).x() < ClipBox(narrowed).left()) {
+            segment(column.First - 1, column.First);
+        }
+        pieces.Drawing(DecimateLine(data, narrowed, width));
         k = end + 1;
     }
     // The segment leaving the last column for a point beyond the clip box.
