@@ -1,5 +1,8 @@
 #include "platform/charts/PixelLayer.h"
 
+#include "platform/charts/density/RowBits.h"
+#include "platform/rtl/PopCount.h"
+
 #include <QPainter>
 #include <QRegion>
 #include <QTransform>
@@ -80,6 +83,53 @@ void PixelLayer::Fill(const QRect& run, QRgb color) {
     }
 }
 
+void PixelLayer::MakeMarks() {
+    if (marks_.empty()) {
+        words_ = (static_cast<std::size_t>(area_.height()) + 63) / 64;
+        marks_.assign(words_ * static_cast<std::size_t>(area_.width()), 0U);
+    }
+}
+
+void PixelLayer::MarkBits(const QRect& box, const std::uint64_t* bits, std::size_t words) {
+    MakeMarks();
+    if (box.top() != area_.top() || box.height() != area_.height() || words < words_) {
+        // Rows placed otherwise than the layer's: run by run.
+        for (int column = 0; column < box.width(); ++column) {
+            const std::uint64_t* const own = bits + static_cast<std::size_t>(column) * words;
+            const std::size_t rows = static_cast<std::size_t>(box.height());
+            for (std::size_t row = NextRow(own, words, 0, true); row < rows;) {
+                const std::size_t end = std::min(NextRow(own, words, row, false), rows);
+                Mark(QRect(box.left() + column, box.top() + static_cast<int>(row), 1,
+                           static_cast<int>(end - row)));
+                row = NextRow(own, words, end, true);
+            }
+        }
+        return;
+    }
+    // The same rows: whole words at once.
+    const int left = std::max(box.left(), area_.left());
+    const int right = std::min(box.right(), area_.right());
+    if (left > right) {
+        return;
+    }
+    for (int column = left; column <= right; ++column) {
+        const std::uint64_t* const from =
+            bits + static_cast<std::size_t>(column - box.left()) * words;
+        std::uint64_t* const to =
+            marks_.data() + static_cast<std::size_t>(column - area_.left()) * words_;
+        for (std::size_t w = 0; w < words_; ++w) {
+            to[w] |= from[w];
+        }
+    }
+    const int first = left - area_.left();
+    const int last = right - area_.left();
+    marksFrom_ = marked_ ? std::min(marksFrom_, first) : first;
+    marksTo_ = marked_ ? std::max(marksTo_, last) : last;
+    wordsFrom_ = 0;
+    wordsTo_ = words_ - 1;
+    marked_ = true;
+}
+
 void PixelLayer::Mark(const QRect& run) {
     const int left = std::max(run.left(), area_.left()) - area_.left();
     const int right = std::min(run.right(), area_.right()) - area_.left();
@@ -88,10 +138,7 @@ void PixelLayer::Mark(const QRect& run) {
     if (left > right || top > bottom) {
         return;
     }
-    if (marks_.empty()) {
-        words_ = (static_cast<std::size_t>(area_.height()) + 63) / 64;
-        marks_.assign(words_ * static_cast<std::size_t>(area_.width()), 0U);
-    }
+    MakeMarks();
     const auto from = static_cast<std::size_t>(top);
     const auto to = static_cast<std::size_t>(bottom);
     for (int column = left; column <= right; ++column) {
@@ -118,11 +165,49 @@ void PixelLayer::Mark(const QRect& run) {
     wordsTo_ = std::max(wordsTo_, to / 64);
 }
 
+// Marks in a row of 64 pixels above which choosing every pixel costs less
+// than filling each run.
+constexpr std::size_t DenseRow = 12;
+
+// Writes `color` into the pixels of `line` whose bits are set in `bits`, 32
+// at a time, without a branch: a loop the compiler turns into vector code.
+[[gnu::always_inline]] inline void ChooseRow(QRgb* line, std::uint64_t bits, QRgb color) {
+    for (std::size_t half = 0; half < 2; ++half) {
+        const auto marks = static_cast<std::uint32_t>(bits >> (32 * half));
+        QRgb* const pixels = line + 32 * half;
+        for (std::uint32_t i = 0; i < 32; ++i) {
+            pixels[i] = ((marks >> i) & 1U) != 0 ? color : pixels[i];
+        }
+    }
+}
+
+#if defined(__x86_64__)
+// In 256-bit vectors, which shift each lane by its own count, on processors
+// that have them.
+[[gnu::target("avx2")]] void WideChooseRow(QRgb* line, std::uint64_t bits, QRgb color) {
+    ChooseRow(line, bits, color);
+}
+
+bool WideVectors() {
+    static const bool wide = static_cast<bool>(__builtin_cpu_supports("avx2"));
+    return wide;
+}
+#else
+void WideChooseRow(QRgb* line, std::uint64_t bits, QRgb color) {
+    ChooseRow(line, bits, color);
+}
+
+bool WideVectors() {
+    return false;
+}
+#endif
+
 void PixelLayer::FillMarked(QRgb color) {
     if (!marked_) {
         return;
     }
     const auto height = static_cast<std::size_t>(area_.height());
+    const bool wide = WideVectors();
     std::array<std::uint64_t, 64> block{};
     // Blocks of 64 columns by 64 rows, each turned about so that a word
     // holds 64 columns of one row.
@@ -144,6 +229,17 @@ void PixelLayer::FillMarked(QRgb color) {
                 std::uint64_t bits = block[j];
                 QRgb* const line =
                     pixels_ + static_cast<std::ptrdiff_t>(word * 64 + j) * stride_ + first;
+                if (PopCount(bits) > DenseRow && columns == 64) {
+                    // Many short runs, as markers scattered over every
+                    // column make: each pixel is chosen without a branch,
+                    // in vector code, rather than a fill for each run.
+                    if (wide) {
+                        WideChooseRow(line, bits, color);
+                    } else {
+                        ChooseRow(line, bits, color);
+                    }
+                    continue;
+                }
                 while (bits != 0) {
                     const int start = std::countr_zero(bits);
                     const int length = std::countr_one(bits >> static_cast<unsigned>(start));

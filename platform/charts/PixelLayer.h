@@ -32,6 +32,10 @@ public:
     /// Marks the pixels of `run` that lie in the layer, to be written by the
     /// next FillMarked.
     void Mark(const QRect& run);
+    /// Marks the pixels of `box` whose bits are set in `bits`, as Mark does
+    /// for their runs: `words` words for each column of the box from its
+    /// left, bit r for the box's row top() + r, no bit set beyond its rows.
+    void MarkBits(const QRect& box, const std::uint64_t* bits, std::size_t words);
     /// Writes `color` (opaque) into every pixel marked since the last call,
     /// and forgets the marks. The pixels are written row by row, whatever
     /// the runs were: tall runs one pixel column wide, written down their
@@ -43,6 +47,8 @@ public:
 
 private:
     explicit PixelLayer(const QRect& area);
+    // Makes the marks at the first mark.
+    void MakeMarks();
 
     QRect area_;
     QImage image_;

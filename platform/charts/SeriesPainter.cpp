@@ -161,7 +161,7 @@ void PaintCover(QPainter& painter, const MarkerCover& cover, const QColor& outli
     if (layer != nullptr) {
         const QRgb outlineRgb = outline.rgba();
         const QRgb fillRgb = fill.rgba();
-        cover.ForEachCoveredRun([layer](const QRect& run) { layer->Mark(run); });
+        layer->MarkBits(cover.Box(), cover.CoveredBits(), cover.WordsPerColumn());
         layer->FillMarked(outlineRgb);
         for (const QPoint& pixel : cover.KeptCentres()) {
             layer->Fill(QRect(pixel, QSize(1, 1)), fillRgb);

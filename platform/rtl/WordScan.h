@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/rtl/PopCount.h"
+
 #include <algorithm>
 #include <bit>
 #include <cstddef>
@@ -74,15 +76,6 @@ inline const char* FindLineFeedInWord(const char* p, const char* end) noexcept {
 
 namespace word_scan {
 
-/// std::popcount without the call to the library that it becomes where the
-/// processor's own instruction is not sure to be there.
-constexpr std::size_t PopCount(std::uint64_t bits) noexcept {
-    bits -= (bits >> 1U) & 0x5555555555555555U;
-    bits = (bits & 0x3333333333333333U) + ((bits >> 2U) & 0x3333333333333333U);
-    bits = (bits + (bits >> 4U)) & 0x0F0F0F0F0F0F0F0FU;
-    return static_cast<std::size_t>((bits * Ones) >> 56U);
-}
-
 /// How many of the LFs in the 64 bytes whose LF bits are `lineFeeds` and whose
 /// bits for bytes above 32 are `nonBlank` end a line that holds such a byte.
 /// `open` tells on entry whether the line open before the first byte already
@@ -99,7 +92,7 @@ inline std::size_t CountClosedNonBlankLines(std::uint64_t lineFeeds, std::uint64
     const std::uint64_t sum = partial + (open ? 1U : 0U);
     const bool carryOfSum = sum < partial;
     open = carryOfPartial || carryOfSum;
-    return PopCount(sum & lineFeeds);
+    return ::PopCount(sum & lineFeeds);
 }
 
 #if defined(__SSE2__)

@@ -5,6 +5,7 @@
 #include <QRegion>
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -32,7 +33,25 @@ constexpr std::array<Run, 8> Runs = {{
     {QRect(90, 64, 1, 64), qRgb(250, 0, 0)},   // one whole block of rows
 }};
 
-enum class Writing { ThroughThePainter, EachRun, MarkedBatches };
+enum class Writing { ThroughThePainter, EachRun, MarkedBatches, MarkedBits };
+
+// A batch's pixels inside `box` as MarkBits takes them: `words` words a
+// column, bit r for the box's row top() + r.
+std::vector<std::uint64_t> BitsOf(const std::vector<QRect>& runs, const QRect& box,
+                                  std::size_t words) {
+    std::vector<std::uint64_t> bits(words * static_cast<std::size_t>(box.width()), 0U);
+    for (const QRect& run : runs) {
+        const QRect inside = run & box;
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            for (int y = inside.top(); y <= inside.bottom(); ++y) {
+                const auto row = static_cast<std::size_t>(y - box.top());
+                bits[static_cast<std::size_t>(x - box.left()) * words + row / 64] |=
+                    std::uint64_t{1} << (row % 64);
+            }
+        }
+    }
+    return bits;
+}
 
 QImage Painted(Writing writing, const QPoint& shift, const QRect& clip) {
     QImage image(160, 150, QImage::Format_ARGB32_Premultiplied);
@@ -53,14 +72,25 @@ QImage Painted(Writing writing, const QPoint& shift, const QRect& clip) {
     if (!layer) {
         return image;
     }
+    std::vector<QRect> batch;
     for (std::size_t i = 0; i < Runs.size(); ++i) {
         if (writing == Writing::EachRun) {
             layer->Fill(Runs[i].pixels, Runs[i].color);
             continue;
         }
-        layer->Mark(Runs[i].pixels);
+        batch.push_back(Runs[i].pixels);
+        if (writing == Writing::MarkedBatches) {
+            layer->Mark(Runs[i].pixels);
+        }
         if (i + 1 == Runs.size() || Runs[i + 1].color != Runs[i].color) {
+            if (writing == Writing::MarkedBits) {
+                // The box of the area, as a marker cover's box of the same
+                // view is; one word more than its rows need.
+                const std::size_t words = static_cast<std::size_t>(area.height()) / 64 + 1;
+                layer->MarkBits(area, BitsOf(batch, area, words).data(), words);
+            }
             layer->FillMarked(Runs[i].color);
+            batch.clear();
         }
     }
     layer->DrawWith(painter);
@@ -81,6 +111,9 @@ TEST(PixelLayer, PaintsWhatFillingEachRunPaints) {
         const QImage painted = Painted(Writing::ThroughThePainter, row.shift, row.clip);
         EXPECT_EQ(Painted(Writing::EachRun, row.shift, row.clip), painted);
         EXPECT_EQ(Painted(Writing::MarkedBatches, row.shift, row.clip), painted);
+        // Clipped, the layer's rows are not the box's, and the bits go in
+        // run by run; else word by word.
+        EXPECT_EQ(Painted(Writing::MarkedBits, row.shift, row.clip), painted);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "platform/charts/density/RowBits.h"
 #include "platform/charts/density/SummaryPyramid.h"
 #include "platform/charts/math/ChartTransform.h"
+#include "platform/rtl/PopCount.h"
 
 #include <algorithm>
 #include <array>
@@ -284,7 +285,7 @@ private:
         }
         std::size_t proven = 0;
         for (const std::uint64_t word : proven_) {
-            proven += static_cast<std::size_t>(std::popcount(word));
+            proven += PopCount(word);
         }
         return proven;
     }
@@ -296,7 +297,7 @@ private:
         std::size_t marked = 0;
         for (std::size_t w = 0; w < words_; ++w) {
             const std::uint64_t bits = proven_[w];
-            marked += static_cast<std::size_t>(std::popcount(bits));
+            marked += PopCount(bits);
             for (std::size_t eighth = 0; bits != 0 && eighth < 8; ++eighth) {
                 const std::uint64_t byte = (bits >> (8 * eighth)) & 0xFFU;
                 if (byte == 0) {

@@ -51,6 +51,13 @@ public:
     /// the outline colour.
     const std::vector<QPoint>& KeptCentres() const { return kept_; }
 
+    /// The clip box's pixels, and the covered ones among them as bits:
+    /// WordsPerColumn() words for each column of the box from its left, bit r
+    /// for the box's row top() + r. The same pixels as ForEachCoveredRun's.
+    QRect Box() const { return {columnMin_, rowMin_, columnCount_, static_cast<int>(rows_)}; }
+    std::size_t WordsPerColumn() const { return words_; }
+    const std::uint64_t* CoveredBits() const { return covered_.data(); }
+
     /// Whether every pixel of `pixels` is covered by some marker; false when
     /// any of them lies outside the clip box.
     bool Covers(const QRect& pixels) const;
