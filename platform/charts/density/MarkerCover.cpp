@@ -261,14 +261,22 @@ private:
                 return 0;
             }
         }
+        std::size_t parts = 0;
+        for (std::size_t w = 0; w < filled.size(); ++w) {
+            filled[w] &= proving_[w];
+            parts += PopCount(filled[w]);
+        }
+        // A part tells three rows at most, the extremes six: too few parts,
+        // as in blocks of spikes, cannot tell most of the rows.
+        const std::size_t touched = touchedTo_ - touchedFrom_ + 1;
+        if (!MostRows(std::min(3 * parts + 6, touched), touched)) {
+            return 0;
+        }
         std::fill(proven_.begin(), proven_.end(), std::uint64_t{0});
         ProveExtremes(whole);
         // Neighbouring parts lie in the same or neighbouring rows, so a run
         // of filled parts that each tell rows tells every row from the
         // highest part's to the lowest part's.
-        for (std::size_t w = 0; w < filled.size(); ++w) {
-            filled[w] &= proving_[w];
-        }
         const auto next = [&filled](std::size_t part, bool set) {
             return NextRow(filled.data(), filled.size(), part, set);
         };
