@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 
 /// The first index in [from, to) at which `holds` fails, knowing it holds at
@@ -61,4 +62,28 @@ std::size_t GallopBackward(std::size_t from, std::size_t to, Predicate holds) {
         }
     }
     return lo;
+}
+
+/// GallopForward, trying `guess` first: taken when `holds` is true just
+/// before it and false at it (or it is `to`), so that where arithmetic can
+/// tell the answer, as for points whose x is their index, two tests find it.
+/// Any guess gives the same answer.
+template <class Predicate>
+std::size_t GallopForwardFrom(std::size_t from, std::size_t to, std::size_t guess,
+                              Predicate holds) {
+    if (guess > from && guess <= to && holds(guess - 1) && (guess == to || !holds(guess))) {
+        return guess;
+    }
+    return GallopForward(from, to, holds);
+}
+
+/// The first index at or above `x`, for points whose x is their index, as a
+/// guess for GallopForwardFrom within (from, to]; `from`, which it never
+/// takes, when it lies outside.
+inline std::size_t IndexGuess(double x, std::size_t from, std::size_t to) {
+    const double index = std::ceil(x);
+    if (!(index > static_cast<double>(from) && index <= static_cast<double>(to))) {
+        return from;
+    }
+    return static_cast<std::size_t>(index);
 }

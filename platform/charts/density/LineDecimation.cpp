@@ -280,8 +280,17 @@ LineDrawing DecimateLine(const SeriesData& data, const ChartTransform& view, int
             continue;
         }
         const double bin = BinOf(view, data.X[a]);
+        const auto binOf = [&](std::size_t i) {
+            return BinOf(view, data.X[i]);
+        };
+        // Where x is the index, the next bin's left edge tells its first
+        // point.
         const std::size_t b =
-            RunEnd(data, a, last, [&](std::size_t i) { return BinOf(view, data.X[i]); });
+            data.Ordered && data.X.IsImplicit()
+                ? GallopForwardFrom(a, last,
+                                    IndexGuess(view.PixelToX((bin + 1) / BinsPerPixel), a, last),
+                                    [&](std::size_t i) { return binOf(i) <= bin; })
+                : RunEnd(data, a, last, binOf);
         const RangeSummary inner = b - a > ExactBinPoints ? Summarize(data, pyramid, a + 1, b)
                                                           : RangeSummary{0, 0, false, 0};
         const QPointF start = pixel(a);

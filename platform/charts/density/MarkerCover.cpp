@@ -26,13 +26,16 @@ constexpr double ContinuousRowStep = 0.999;
 
 // The first index in [from, to) whose column lies right of `column`, knowing
 // that the point at `from` lies in it: a gallop, so that a column of k
-// points costs O(log k).
+// points costs O(log k), or two tests where x is the index and the next
+// column's left edge tells it.
 std::size_t ColumnEnd(const SeriesData& data, const ChartTransform& view, std::size_t from,
                       std::size_t to, double column) {
     const auto inColumn = [&](std::size_t i) {
         return std::floor(ClampPixel(view.XToPixel(data.X[i]))) <= column;
     };
-    return GallopForward(from, to, inColumn);
+    const std::size_t guess =
+        data.X.IsImplicit() ? IndexGuess(view.PixelToX(column + 1), from, to) : from;
+    return GallopForwardFrom(from, to, guess, inColumn);
 }
 
 // Where the rows of a column's points land among its row bytes: each row of
