@@ -51,7 +51,13 @@ std::optional<PixelLayer> PixelLayer::For(const QPainter& painter, const QRect& 
     if (shown.isEmpty()) {
         return std::nullopt;
     }
-    return PixelLayer(shown);
+    PixelLayer layer(shown);
+    // An image Qt could not find the memory for is null: then the painter
+    // fills the runs itself.
+    if (layer.pixels_ == nullptr) {
+        return std::nullopt;
+    }
+    return layer;
 }
 
 PixelLayer::PixelLayer(const QRect& area)

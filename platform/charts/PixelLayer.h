@@ -23,7 +23,7 @@ public:
     /// nothing when writing pixels could differ from the painter's own
     /// fills: a transform other than a whole-pixel shift (device pixel
     /// ratio, scaling), opacity, a composition other than source-over, or a
-    /// clip that is not a rectangle.
+    /// clip that is not a rectangle; nothing too without memory for it.
     static std::optional<PixelLayer> For(const QPainter& painter, const QRect& area);
 
     /// Writes `color` (opaque) into the pixels of `run` that lie in the layer.

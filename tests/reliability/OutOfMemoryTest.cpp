@@ -1,3 +1,4 @@
+#include "platform/charts/TChart.h"
 #include "platform/forms/TApplication.h"
 #include "tests/reliability/ErrorBoxReader.h"
 #include "tests/reliability/ProbeRun.h"
@@ -11,6 +12,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QImage>
 #include <QMap>
 #include <QString>
 #include <QStringList>
@@ -95,6 +97,39 @@ protected:
     TForm1 form_;
     const ErrorBoxReader boxes_;
 };
+
+// A paint that cannot get the memory for the summaries of the points, built
+// at the first paint after a load, still paints them, the same picture,
+// without the summaries.
+TEST_F(ClickEnds, PaintWithoutRoomForTheSummariesShowsTheSamePicture) {
+    // A walk of 200,000 points: 3,125 blocks, whose summaries take one
+    // allocation of 3,125 nodes of 24 bytes.
+    constexpr std::size_t Points = 200'000;
+    constexpr std::size_t BlockNodes = 3125 * 24;
+    {
+        std::ofstream out("output.csv", std::ios::binary | std::ios::trunc);
+        std::int64_t at = 11000;
+        for (std::size_t i = 0; i < Points; ++i) {
+            at += static_cast<std::int64_t>((i * 7919) % 41) - 20;
+            out << at << '\n';
+        }
+    }
+    const int before = boxes_.Count();
+    form_.Button1->click();
+    ASSERT_EQ(boxes_.Count(), before);
+    ASSERT_EQ(form_.Series1->Count(), static_cast<int>(Points));
+    TChart& chart = *form_.Chart1;
+    QImage failed(chart.size(), QImage::Format_ARGB32_Premultiplied);
+    {
+        AllocationFaults allocations;
+        allocations.FailFirstSized(BlockNodes, BlockNodes);
+        EXPECT_NO_THROW(chart.render(&failed));
+        EXPECT_TRUE(allocations.Failed()) << "the paint made no allocation of that size";
+    }
+    QImage painted(chart.size(), QImage::Format_ARGB32_Premultiplied);
+    chart.render(&painted);
+    EXPECT_EQ(failed, painted);
+}
 
 // A failed allocation of the value list, of a long record's text or of the
 // message about a record ends the click with a box saying so, leaves the chart

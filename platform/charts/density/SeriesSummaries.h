@@ -18,7 +18,8 @@ public:
     }
 
     /// Brings the summary up to date with `y` and `colors` (one per point of
-    /// y, no NaN in y).
+    /// y, no NaN in y). Without the memory for it, leaves none, which
+    /// Pyramid then says.
     void Update(const YView& y, const ColorView& colors);
 
     /// The summary as the last Update left it, or null when it does not
