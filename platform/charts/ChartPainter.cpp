@@ -11,6 +11,7 @@
 #include <QPolygon>
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 namespace {
 
@@ -292,7 +293,13 @@ void PaintChart(QPainter& painter, const TChart& chart, const ChartLayout& layou
     painter.save();
     painter.setClipRect(layout.Wall, Qt::IntersectClip);
     for (int i = 0; i < chart.SeriesCount(); ++i) {
-        PaintSeries(painter, *chart.Series(i), view, palette);
+        try {
+            PaintSeries(painter, *chart.Series(i), view, palette);
+        } catch (const std::bad_alloc&) {
+            // A paint that finds no memory for a series' picture leaves the
+            // series out this time rather than end the program; the next
+            // paint tries again.
+        }
     }
     painter.restore();
     for (int i = 0; i < chart.SeriesCount(); ++i) {

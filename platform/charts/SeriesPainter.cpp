@@ -23,6 +23,21 @@
 
 namespace {
 
+// The painter's state saved for a scope and given back at its end, however
+// it ends.
+class SavedState {
+public:
+    explicit SavedState(QPainter& painter) : painter_(painter) { painter_.save(); }
+    ~SavedState() { painter_.restore(); }
+    SavedState(const SavedState&) = delete;
+    SavedState& operator=(const SavedState&) = delete;
+    SavedState(SavedState&&) = delete;
+    SavedState& operator=(SavedState&&) = delete;
+
+private:
+    QPainter& painter_;
+};
+
 QColor PointColor(std::uint32_t value, const TLineSeries& series, const QPalette& palette) {
     const TColor color = value == clDefaultPointColor.Value ? series.SeriesColor() : TColor{value};
     return ToQColor(color, palette);
@@ -224,7 +239,7 @@ void PaintSeries(QPainter& painter, TLineSeries& series, const ChartTransform& v
         line = cover ? UncoveredLine(data, view, *cover, width) : DecimateLine(data, view, width);
     }
 
-    painter.save();
+    const SavedState saved(painter);
     const QColor outline = ToQColor(pointer.Pen()->Color(), palette);
     const QColor fill = ToQColor(pointer.Brush()->Color(), palette);
     std::optional<PixelLayer> layer;
@@ -243,7 +258,6 @@ void PaintSeries(QPainter& painter, TLineSeries& series, const ChartTransform& v
     if (choice.Markers == MarkerPicture::EachPixel) {
         PaintMarkersAt(painter, series, MarkerPositions(data, view), palette);
     }
-    painter.restore();
 }
 
 void PaintSeriesMarks(QPainter& painter, const TLineSeries& series, const ChartTransform& view,

@@ -1,4 +1,5 @@
 #include "platform/charts/TChart.h"
+#include "platform/charts/density/PixelGeometry.h"
 #include "platform/forms/TApplication.h"
 #include "tests/reliability/ErrorBoxReader.h"
 #include "tests/reliability/ProbeRun.h"
@@ -100,7 +101,8 @@ protected:
 
 // A paint that cannot get the memory for the summaries of the points, built
 // at the first paint after a load, still paints them, the same picture,
-// without the summaries.
+// without the summaries; one without memory for a series' picture leaves it
+// out.
 TEST_F(ClickEnds, PaintWithoutRoomForTheSummariesShowsTheSamePicture) {
     // A walk of 200,000 points: 3,125 blocks, whose summaries take one
     // allocation of 3,125 nodes of 24 bytes.
@@ -129,6 +131,23 @@ TEST_F(ClickEnds, PaintWithoutRoomForTheSummariesShowsTheSamePicture) {
     QImage painted(chart.size(), QImage::Format_ARGB32_Premultiplied);
     chart.render(&painted);
     EXPECT_EQ(failed, painted);
+
+    // Without memory for the markers' picture the series is left out of that
+    // paint, not the program ended; the next paints as before.
+    const QRect box = ClipPixels(chart.Transform());
+    const std::size_t coverBytes = (static_cast<std::size_t>(box.height()) / 64 + 1) *
+                                   static_cast<std::size_t>(box.width()) * sizeof(std::uint64_t);
+    QImage without(chart.size(), QImage::Format_ARGB32_Premultiplied);
+    {
+        AllocationFaults allocations;
+        allocations.FailFirstSized(coverBytes, coverBytes);
+        EXPECT_NO_THROW(chart.render(&without));
+        EXPECT_TRUE(allocations.Failed()) << "the paint made no allocation of that size";
+    }
+    EXPECT_NE(without, painted);
+    QImage again(chart.size(), QImage::Format_ARGB32_Premultiplied);
+    chart.render(&again);
+    EXPECT_EQ(again, painted);
 }
 
 // A failed allocation of the value list, of a long record's text or of the
