@@ -107,7 +107,7 @@ TEST_F(ClickEnds, PaintWithoutRoomForTheSummariesShowsTheSamePicture) {
     // A walk of 200,000 points: 3,125 blocks, whose summaries take one
     // allocation of 3,125 nodes of 24 bytes.
     constexpr std::size_t Points = 200'000;
-    constexpr std::size_t BlockNodes = 3125 * 24;
+    constexpr std::size_t BlockNodes = std::size_t{3125} * 24;
     {
         std::ofstream out("output.csv", std::ios::binary | std::ios::trunc);
         std::int64_t at = 11000;
