@@ -754,21 +754,7 @@ private:
             return;
         }
         for (std::size_t w = touchedFrom_ / 64; w <= touchedTo_ / 64; ++w) {
-            std::uint64_t bits = 0;
-            for (std::size_t eighth = 0; eighth < 8; ++eighth) {
-                const std::size_t base = RowMapping::Pad + w * 64 + eighth * 8;
-                std::uint64_t bytes = 0;
-                if constexpr (std::endian::native == std::endian::little) {
-                    std::memcpy(&bytes, near_.data() + base, sizeof(bytes));
-                } else {
-                    for (std::size_t b = 0; b < 8; ++b) {
-                        bytes |= std::uint64_t{near_[base + b]} << (8 * b);
-                    }
-                }
-                // Each byte is 0 or 1: the product gathers byte b's bit at
-                // bit 56 + b, with nothing else reaching the top byte.
-                bits |= (bytes * 0x0102040810204080U) >> 56U << (8 * eighth);
-            }
+            std::uint64_t bits = PackedBytes(near_.data() + RowMapping::Pad + w * 64);
             const std::size_t rowsHere = rows_ - std::min(rows_, w * 64);
             if (rowsHere < 64) {
                 bits &= (std::uint64_t{1} << rowsHere) - 1;

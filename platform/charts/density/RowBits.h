@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 // Rows of one pixel column as bits, bit r of word r / 64 for row r: what the
 // marker pictures mark and ask about a whole stretch of rows at a time.
@@ -69,4 +70,23 @@ inline std::size_t PreviousRow(const std::uint64_t* bits, std::size_t from, bool
         word = set ? bits[w] : ~bits[w];
     }
     return w * 64 + 63 - static_cast<std::size_t>(std::countl_zero(word));
+}
+
+/// The 64 bytes from `bytes`, each 0 or 1, as one word: byte b as bit b.
+inline std::uint64_t PackedBytes(const std::uint8_t* bytes) {
+    std::uint64_t bits = 0;
+    for (std::size_t eighth = 0; eighth < 8; ++eighth) {
+        std::uint64_t eight = 0;
+        if constexpr (std::endian::native == std::endian::little) {
+            std::memcpy(&eight, bytes + eighth * 8, sizeof(eight));
+        } else {
+            for (std::size_t b = 0; b < 8; ++b) {
+                eight |= std::uint64_t{bytes[eighth * 8 + b]} << (8 * b);
+            }
+        }
+        // Each byte is 0 or 1: the product gathers byte b's bit at bit
+        // 56 + b, with nothing else reaching the top byte.
+        bits |= (eight * 0x0102040810204080U) >> 56U << (8 * eighth);
+    }
+    return bits;
 }

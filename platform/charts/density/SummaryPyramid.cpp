@@ -1,10 +1,11 @@
 #include "platform/charts/density/SummaryPyramid.h"
 
+#include "platform/charts/density/RowBits.h"
+
 #include <algorithm>
 #include <array>
 #include <bit>
 #include <cassert>
-#include <cstring>
 #include <initializer_list>
 #include <limits>
 #include <span>
@@ -282,19 +283,7 @@ SummaryPyramid::Occupancy SummaryPyramid::ScanOccupancy(std::size_t first, std::
         });
     }
     for (std::size_t w = 0; w < bits.size(); ++w) {
-        for (std::size_t eighth = 0; eighth < 8; ++eighth) {
-            std::uint64_t bytes = 0;
-            if constexpr (std::endian::native == std::endian::little) {
-                std::memcpy(&bytes, seen.data() + w * 64 + eighth * 8, sizeof(bytes));
-            } else {
-                for (std::size_t b = 0; b < 8; ++b) {
-                    bytes |= std::uint64_t{seen[w * 64 + eighth * 8 + b]} << (8 * b);
-                }
-            }
-            // Each byte is 0 or 1: the product gathers byte b's bit at bit
-            // 56 + b, with nothing else reaching the top byte.
-            bits[w] |= (bytes * 0x0102040810204080U) >> 56U << (8 * eighth);
-        }
+        bits[w] = PackedBytes(seen.data() + w * 64);
     }
     return bits;
 }
