@@ -414,20 +414,16 @@ private:
             // leaves any of them.
             const std::size_t touched = touchedTo_ - touchedFrom_ + 1;
             const std::size_t proven = ProveByOccupancy(firstBlock, lastBlock, whole);
-            if (proven == touched) {
-                MarkNear(top, bottom);
-            } else if (MostRows(proven, touched)) {
-                // The points settle the rest.
+            if (MostRows(proven, touched)) {
                 MarkProven();
-            }
-            if (proven == touched || MostRows(proven, touched)) {
                 keptKnown_ = false;
                 centres_ = true;
                 centresFrom_ = top;
                 centresTo_ = bottom;
-            }
-            if (proven == touched) {
-                return false;
+                // With rows left, the points settle them.
+                if (proven == touched) {
+                    return false;
+                }
             }
         }
         // The walk down the nodes goes from each node to its children, one

@@ -377,6 +377,27 @@ std::pair<double, double> SummaryPyramid::MinMax(std::size_t first, std::size_t 
     return {summary.Min, summary.Max};
 }
 
+std::pair<double, double> SummaryPyramid::Bounds(std::size_t first, std::size_t last) const {
+    const std::size_t whole = levels_.Levels() == 0 ? 0 : levels_.Nodes(0);
+    std::size_t lo = first / BlockSize;
+    std::size_t hi = std::min((last + BlockSize - 1) / BlockSize, whole);
+    const std::size_t tail = std::max(hi * BlockSize, first);
+    auto bounds = tail < last ? MinMax(tail, last) : std::pair{Infinity, -Infinity};
+    const auto take = [&bounds](const Node& node) {
+        bounds.first = std::min(bounds.first, node.Min());
+        bounds.second = std::max(bounds.second, node.Max());
+    };
+    for (std::size_t level = 0; lo < hi; ++level, lo /= 2, hi /= 2) {
+        if (lo % 2 == 1) {
+            take(levels_.At(level, lo++));
+        }
+        if (hi % 2 == 1) {
+            take(levels_.At(level, --hi));
+        }
+    }
+    return bounds;
+}
+
 RangeSummary SummaryPyramid::Summarize(std::size_t first, std::size_t last) const {
     assert(first <= last && last <= y_.size());
     if (first == last) {

@@ -162,6 +162,11 @@ public:
     /// {min, max} of y over the indexes [first, last); {+inf, -inf} when the
     /// range is empty. Requires first <= last <= Size().
     std::pair<double, double> MinMax(std::size_t first, std::size_t last) const;
+    /// Bounds of y over [first, last), first < last <= Size(), from the
+    /// nodes alone: the least and greatest y of the whole blocks that hold
+    /// any of those points, and of the points past the last whole block.
+    /// No wider than MinMax over the blocks, and no scan of ragged ends.
+    std::pair<double, double> Bounds(std::size_t first, std::size_t last) const;
     /// Min, max and colour sameness over [first, last), same requirements.
     RangeSummary Summarize(std::size_t first, std::size_t last) const;
 

@@ -7,7 +7,6 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <limits>
 #include <optional>
 #include <utility>
 
@@ -146,40 +145,11 @@ ChartTransform Narrowed(const ChartTransform& view, int left, int right) {
 // arriving from the point before included (unless the column's first point
 // is the first of all, `first`), and so every piece and span that decimating
 // them draws: the pixels within the stroke's reach of their box are covered.
-// The least and greatest y of the pyramid's whole blocks that hold any of
-// the points [first, last), and of the points past its last whole block:
-// bounds of y over [first, last) read from the nodes alone, with no scan of
-// the ragged ends that an exact summary makes.
-std::pair<double, double> EnclosingMinMax(const SummaryPyramid& pyramid, std::size_t first,
-                                          std::size_t last) {
-    constexpr std::size_t Block = SummaryPyramid::BlockSize;
-    const std::size_t whole = pyramid.Levels() == 0 ? 0 : pyramid.Nodes(0);
-    std::size_t lo = first / Block;
-    std::size_t hi = std::min((last + Block - 1) / Block, whole);
-    const std::size_t tail = std::max(hi * Block, first);
-    auto bounds = tail < last ? pyramid.MinMax(tail, last)
-                              : std::pair{std::numeric_limits<double>::infinity(),
-                                          -std::numeric_limits<double>::infinity()};
-    const auto take = [&bounds](const SummaryPyramid::Node& node) {
-        bounds.first = std::min(bounds.first, node.Min());
-        bounds.second = std::max(bounds.second, node.Max());
-    };
-    for (std::size_t level = 0; lo < hi; ++level, lo /= 2, hi /= 2) {
-        if (lo % 2 == 1) {
-            take(pyramid.At(level, lo++));
-        }
-        if (hi % 2 == 1) {
-            take(pyramid.At(level, --hi));
-        }
-    }
-    return bounds;
-}
-
 bool Sealed(const SeriesData& data, const ChartTransform& view, const SummaryPyramid* pyramid,
             std::size_t first, const MarkerCover::Column& column, const UncoveredPieces& pieces) {
     const std::size_t from = column.First > first ? column.First - 1 : column.First;
     // Bounds wider than the column's extremes only ask more of the markers.
-    const auto [min, max] = EnclosingMinMax(*pyramid, from, column.Last);
+    const auto [min, max] = pyramid->Bounds(from, column.Last);
     const double high = ClampPixel(view.YToPixel(max));
     const double low = ClampPixel(view.YToPixel(min));
     return pieces.HidesAllWithin(data.PixelAt(view, from).x(), std::min(high, low),
