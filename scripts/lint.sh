@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Checks our C++ sources against the root .clang-format and, unless
-# --format-only is given, .clang-tidy (over BUILD_DIR's compile database,
-# default build/, configured first when it has none). Prints the offending
-# places and exits non-zero on any.
+# Checks that each library includes only the layers it may use
+# (scripts/check_includes.py), our C++ sources against the root
+# .clang-format and, unless --format-only is given, .clang-tidy (over
+# BUILD_DIR's compile database, default build/, configured first when it has
+# none). Prints the offending places and exits non-zero on any.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 format_only=0
@@ -12,6 +13,7 @@ if [ "${1:-}" = --format-only ]; then
 fi
 build=${1:-$root/build}
 cd "$root"
+python3 scripts/check_includes.py "$root"
 folders=(platform valuefile ui app tests bench fuzz)
 
 mapfile -d '' sources < <(find "${folders[@]}" \( -name '*.cpp' -o -name '*.h' \) -print0 | sort -z)
