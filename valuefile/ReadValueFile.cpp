@@ -11,6 +11,9 @@
 #include <optional>
 #include <vector>
 
+static_assert(TextFile::BufferFrontPadding >= UsualRecordDigits,
+              "the fast path reads the sixteen bytes up to a record's last digit");
+
 namespace {
 
 /// A list of `count` zeros, a large one backed by huge pages where the

@@ -15,9 +15,10 @@ inline constexpr std::size_t UsualRecordDigits = 16;
 
 /// Converts the usual records at the start of `bytes` into `out`, at most
 /// `room` of them, and tells how many it stored and the bytes up to and
-/// including the last one's LF. `bytes` must start right after an LF, or at
-/// the first byte of a later record, and be followed by WordScanPadding
-/// readable bytes.
+/// including the last one's LF. `bytes` must start at the first byte of a
+/// record other than the file's first (past the blanks before it), and have
+/// UsualRecordDigits readable bytes before it and WordScanPadding after it,
+/// as TextFile::Buffered() has.
 ///
 /// A usual record is the decimal one: blanks before it (skipped, as before
 /// every later record), an optional "+" or "-", 1 to UsualRecordDigits digits

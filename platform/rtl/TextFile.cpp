@@ -72,7 +72,10 @@ bool ReportsNoSize(int fd) noexcept {
 
 TextFile::TextFile(std::string fileName, std::size_t bufferSize)
     : fileName_(std::move(fileName)), capacity_(bufferSize > 0 ? bufferSize : 1),
-      buffer_(std::make_unique_for_overwrite<char[]>(capacity_ + WordScanPadding)) {}
+      buffer_(std::make_unique_for_overwrite<char[]>(BufferFrontPadding + capacity_ +
+                                                     WordScanPadding)) {
+    std::memset(buffer_.get(), 0, BufferFrontPadding);
+}
 
 TextFile::~TextFile() {
     Release();
@@ -148,7 +151,7 @@ bool TextFile::Fill() {
     ::ssize_t count = 0;
     if (wanted > 0) {
         do {
-            count = ::read(fd_, buffer_.get(), wanted);
+            count = ::read(fd_, Block(), wanted);
         } while (count < 0 && errno == EINTR);
     }
     if (count < 0) {
@@ -159,8 +162,8 @@ bool TextFile::Fill() {
     }
     // The word scans read up to WordScanPadding bytes past the data; let them
     // meet bytes that are set, whatever the block before held.
-    std::memset(buffer_.get() + count, 0, WordScanPadding);
-    char* const begin = buffer_.get();
+    char* const begin = Block();
+    std::memset(begin + count, 0, WordScanPadding);
     auto* const ctrlZ =
         static_cast<char*>(std::memchr(begin, CtrlZ, static_cast<std::size_t>(count)));
     // Cut at Ctrl-Z, the block holds only data: what walks it needs no test
@@ -305,13 +308,13 @@ std::uint64_t TextFile::MeasureLine(std::uint64_t start) {
     ForEachDataExtent(start, start + length, [&](std::uint64_t at, std::uint64_t end) {
         while (at < end) {
             const std::size_t count =
-                ReadAt(buffer_.get(),
+                ReadAt(Block(),
                        static_cast<std::size_t>(std::min<std::uint64_t>(capacity_, end - at)), at);
             if (count == 0) {
                 length = at - start; // the file is shorter now than at open
                 return false;
             }
-            const char* const block = buffer_.get();
+            const char* const block = Block();
             if (const char* const stop = FindLineEnd(block, block + count); stop != block + count) {
                 length = at + Distance(block, stop) - start;
                 return false;

@@ -31,6 +31,8 @@
 class TextFile {
 public:
     static constexpr std::size_t DefaultBufferSize = std::size_t{1} << 20U;
+    /// Readable bytes before Buffered(), for loads that end at a byte.
+    static constexpr std::size_t BufferFrontPadding = 16;
     /// A closed file that will open `fileName` and read it in blocks of
     /// `bufferSize` bytes (at least 1).
     explicit TextFile(std::string fileName, std::size_t bufferSize = DefaultBufferSize);
@@ -91,8 +93,9 @@ public:
     std::string TakeLine();
 
     /// The unread bytes of the current block, up to the end of data; at least
-    /// WordScanPadding readable bytes follow it. Empty when the block is used up
-    /// (which says nothing about the end of data).
+    /// BufferFrontPadding readable bytes precede it and WordScanPadding follow
+    /// it. Empty when the block is used up (which says nothing about the end
+    /// of data).
     std::string_view Buffered() const noexcept {
         return {pos_, static_cast<std::size_t>(end_ - pos_)};
     }
@@ -114,6 +117,8 @@ public:
     void Close();
 
 private:
+    /// Where a block's data begins.
+    char* Block() const noexcept { return buffer_.get() + BufferFrontPadding; }
     /// The current line's end within the block, or end_.
     char* LineEndInBlock() const noexcept { return pos_ + (FindLineEnd(pos_, end_) - pos_); }
     /// Reads the next block into the buffer. Returns false at the end of data.
@@ -150,7 +155,7 @@ private:
 
     std::string fileName_;
     std::size_t capacity_;           // bytes read per block
-    std::unique_ptr<char[]> buffer_; // capacity_ + WordScanPadding bytes
+    std::unique_ptr<char[]> buffer_; // padding, capacity_ bytes of block, padding
     char* pos_ = nullptr;            // next unread byte of the block
     char* end_ = nullptr;            // end of the block's data, before any byte 26
     bool endOfData_ = false;         // no block follows the current one
