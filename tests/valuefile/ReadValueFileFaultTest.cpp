@@ -129,6 +129,38 @@ TEST(ReadValueFileFaults, FileGrowingWhileReadIsReadAsItWasAtOpen) {
     EXPECT_EQ(faults.Count(SystemCall::Read), 2);
 }
 
+// A file emptied just after a pass opened it and growing after its size was
+// taken: that pass reads it as the empty file it then was, one empty record,
+// and not what a writer adds for as long as it writes.
+TEST(ReadValueFileFaults, FileEmptyWhenMeasuredIsReadAsEmpty) {
+    const TemporaryWorkingDirectory directory;
+    Replace(ThreeRecords);
+    std::string megabyte;
+    for (int i = 0; i < (1 << 19); ++i) {
+        megabyte += "9\n";
+    }
+    SystemCallFaults faults;
+    faults.After(SystemCall::Open, 1, [] { Replace(""); });
+    for (int read = 1; read <= 64; ++read) {
+        faults.Before(SystemCall::Read, read, [&megabyte] {
+            std::ofstream("output.csv", std::ios::binary | std::ios::app) << megabyte;
+        });
+    }
+    ExpectThrowMessage<EConvertError>([] { ReadValueFile(); }, "'' is not a valid integer value");
+    EXPECT_EQ(faults.Count(SystemCall::Read), 0);
+}
+
+// A value file on procfs reports size 0 and is read to its end all the same.
+TEST(ReadValueFileFaults, PseudoFileIsReadToItsEnd) {
+    const TemporaryWorkingDirectory directory;
+    std::string adjustment;
+    std::ifstream("/proc/self/oom_score_adj") >> adjustment;
+    ASSERT_FALSE(adjustment.empty());
+    ASSERT_EQ(std::filesystem::file_size("/proc/self/oom_score_adj"), 0U);
+    std::filesystem::create_symlink("/proc/self/oom_score_adj", "output.csv");
+    EXPECT_EQ(ReadValueFile(), Values{std::stoi(adjustment)});
+}
+
 TEST(ReadValueFileFaults, ConversionFailureClosesTheFile) {
     const TemporaryWorkingDirectory directory;
     Replace("1\nbad\n3\n");
