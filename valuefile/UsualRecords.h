@@ -17,8 +17,7 @@ inline constexpr std::size_t UsualRecordDigits = 16;
 /// `room` of them, and tells how many it stored and the bytes up to and
 /// including the last one's LF. `bytes` must start at the first byte of a
 /// record other than the file's first (past the blanks before it), and have
-/// UsualRecordDigits readable bytes before it and WordScanPadding after it,
-/// as TextFile::Buffered() has.
+/// UsualRecordDigits readable bytes before it, as TextFile::Buffered() has.
 ///
 /// A usual record is the decimal one: blanks before it (skipped, as before
 /// every later record), an optional "+" or "-", 1 to UsualRecordDigits digits

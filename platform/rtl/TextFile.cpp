@@ -72,8 +72,7 @@ bool ReportsNoSize(int fd) noexcept {
 
 TextFile::TextFile(std::string fileName, std::size_t bufferSize)
     : fileName_(std::move(fileName)), capacity_(bufferSize > 0 ? bufferSize : 1),
-      buffer_(std::make_unique_for_overwrite<char[]>(BufferFrontPadding + capacity_ +
-                                                     WordScanPadding)) {
+      buffer_(std::make_unique_for_overwrite<char[]>(BufferFrontPadding + capacity_)) {
     std::memset(buffer_.get(), 0, BufferFrontPadding);
 }
 
@@ -160,10 +159,7 @@ bool TextFile::Fill() {
     if (unread_ != Unbounded) {
         unread_ -= static_cast<std::uint64_t>(count);
     }
-    // The word scans read up to WordScanPadding bytes past the data; let them
-    // meet bytes that are set, whatever the block before held.
     char* const begin = Block();
-    std::memset(begin + count, 0, WordScanPadding);
     auto* const ctrlZ =
         static_cast<char*>(std::memchr(begin, CtrlZ, static_cast<std::size_t>(count)));
     // Cut at Ctrl-Z, the block holds only data: what walks it needs no test

@@ -93,9 +93,8 @@ public:
     std::string TakeLine();
 
     /// The unread bytes of the current block, up to the end of data; at least
-    /// BufferFrontPadding readable bytes precede it and WordScanPadding follow
-    /// it. Empty when the block is used up (which says nothing about the end
-    /// of data).
+    /// BufferFrontPadding readable bytes precede it. Empty when the block is
+    /// used up (which says nothing about the end of data).
     std::string_view Buffered() const noexcept {
         return {pos_, static_cast<std::size_t>(end_ - pos_)};
     }
@@ -155,7 +154,7 @@ private:
 
     std::string fileName_;
     std::size_t capacity_;           // bytes read per block
-    std::unique_ptr<char[]> buffer_; // padding, capacity_ bytes of block, padding
+    std::unique_ptr<char[]> buffer_; // BufferFrontPadding bytes, then capacity_ of block
     char* pos_ = nullptr;            // next unread byte of the block
     char* end_ = nullptr;            // end of the block's data, before any byte 26
     bool endOfData_ = false;         // no block follows the current one

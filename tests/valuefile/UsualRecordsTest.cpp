@@ -2,7 +2,6 @@
 
 #include "platform/rtl/StrToInt.h"
 #include "platform/rtl/TextFile.h"
-#include "platform/rtl/WordScan.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -62,11 +61,11 @@ PlainRecords LeadingUsualRecords(std::string_view bytes) {
 }
 
 /// Runs the fast path over `bytes` followed by 80 blanks, laid out as a
-/// block of TextFile lies: readable padding before and after.
+/// block of TextFile lies: readable bytes before it.
 ConvertedRecords Convert(const std::string& bytes, std::vector<std::int32_t>& out,
                          std::size_t room = std::numeric_limits<std::size_t>::max()) {
-    const std::string block = std::string(TextFile::BufferFrontPadding, '9') + bytes +
-                              std::string(80, ' ') + std::string(WordScanPadding, '7');
+    const std::string block =
+        std::string(TextFile::BufferFrontPadding, '9') + bytes + std::string(80, ' ');
     out.assign(bytes.size(), 0);
     const std::string_view view(block.data() + TextFile::BufferFrontPadding, bytes.size() + 80);
     return ConvertUsualRecords(view, out.data(), std::min(room, out.size()));
