@@ -96,18 +96,20 @@ ByteKinds KindsOf64(const char* p) noexcept {
 }
 
 /// The bits of the 64 bytes from which on the records are not usual: a byte
-/// above 32 that is neither a digit nor a sign, a sign that does not begin a
-/// record or is not followed by a digit, and a last digit that is not followed
-/// by an LF or a CR LF (at the end of the 64 bytes, where that is not seen).
+/// above 32 that is neither a digit nor a sign, a sign that is not followed by
+/// a digit, and a last digit that is not followed by an LF or a CR LF (at the
+/// end of the 64 bytes, where that is not seen).
 /// Every byte above 32 before the lowest of them then belongs to a run of a
 /// sign and digits that stands alone on its line.
 std::uint64_t UnusualBits(const ByteKinds& kinds) noexcept {
     const std::uint64_t lastDigits = kinds.digits & ~(kinds.digits >> 1U);
     const std::uint64_t endsLine =
         (kinds.lineFeeds >> 1U) | ((kinds.carriageReturns >> 1U) & (kinds.lineFeeds >> 2U));
+    // A sign after a byte above 32 needs no test of its own: that byte is
+    // either not usual itself, or a sign or a last digit not followed as
+    // they must be.
     return (kinds.nonBlanks & ~(kinds.digits | kinds.signs)) |
-           (kinds.signs & ((kinds.nonBlanks << 1U) | ~(kinds.digits >> 1U))) |
-           (lastDigits & ~endsLine);
+           (kinds.signs & ~(kinds.digits >> 1U)) | (lastDigits & ~endsLine);
 }
 
 // The records are read 64 bytes at a time; those whose line end lies in the
