@@ -11,8 +11,10 @@
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
 #include <sys/stat.h>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -109,22 +111,28 @@ TEST(ReadValueFileFaults, EachFailureEndsTheLoadOrLeavesZeros) {
     }
 }
 
-// A writer appending a megabyte before every read, faster than any reader:
-// each pass still ends, after the bytes the file held when it opened.
+// A writer appending a megabyte of records before each of the first 64 reads,
+// faster than any reader.
+void AppendBeforeEveryRead(SystemCallFaults& faults) {
+    std::string records;
+    for (int i = 0; i < (1 << 19); ++i) {
+        records += "9\n";
+    }
+    const auto megabyte = std::make_shared<const std::string>(std::move(records));
+    constexpr int Appends = 64;
+    for (int read = 1; read <= Appends; ++read) {
+        faults.Before(SystemCall::Read, read, [megabyte] {
+            std::ofstream("output.csv", std::ios::binary | std::ios::app) << *megabyte;
+        });
+    }
+}
+
+// Each pass still ends, after the bytes the file held when it opened.
 TEST(ReadValueFileFaults, FileGrowingWhileReadIsReadAsItWasAtOpen) {
     const TemporaryWorkingDirectory directory;
     Replace(ThreeRecords);
-    std::string megabyte;
-    for (int i = 0; i < (1 << 19); ++i) {
-        megabyte += "9\n";
-    }
     SystemCallFaults faults;
-    constexpr int Appends = 64;
-    for (int read = 1; read <= Appends; ++read) {
-        faults.Before(SystemCall::Read, read, [&megabyte] {
-            std::ofstream("output.csv", std::ios::binary | std::ios::app) << megabyte;
-        });
-    }
+    AppendBeforeEveryRead(faults);
     EXPECT_EQ(ReadValueFile(), (Values{1, 2, 3}));
     EXPECT_EQ(faults.Count(SystemCall::Read), 2);
 }
@@ -135,17 +143,9 @@ TEST(ReadValueFileFaults, FileGrowingWhileReadIsReadAsItWasAtOpen) {
 TEST(ReadValueFileFaults, FileEmptyWhenMeasuredIsReadAsEmpty) {
     const TemporaryWorkingDirectory directory;
     Replace(ThreeRecords);
-    std::string megabyte;
-    for (int i = 0; i < (1 << 19); ++i) {
-        megabyte += "9\n";
-    }
     SystemCallFaults faults;
     faults.After(SystemCall::Open, 1, [] { Replace(""); });
-    for (int read = 1; read <= 64; ++read) {
-        faults.Before(SystemCall::Read, read, [&megabyte] {
-            std::ofstream("output.csv", std::ios::binary | std::ios::app) << megabyte;
-        });
-    }
+    AppendBeforeEveryRead(faults);
     ExpectThrowMessage<EConvertError>([] { ReadValueFile(); }, "'' is not a valid integer value");
     EXPECT_EQ(faults.Count(SystemCall::Read), 0);
 }
