@@ -351,6 +351,18 @@ int main(int argc, char** argv) {
                                                                ValueFileGenerator::LineEnd::Lf);
         files.push_back({label, records, directory, bytes});
     }
+    // Noise over the whole int32 range, the hardest file for the reader and
+    // the chart alike, beside the walk of the same size (which stays last:
+    // the first click in a fresh process is timed on it).
+    {
+        constexpr std::size_t records = 10'000'000;
+        const fs::path directory = root.Path() / "1e7noise";
+        fs::create_directory(directory);
+        const ValueFileGenerator::Kind noise{"noise", ValueFileGenerator::Values::Noise};
+        const std::uintmax_t bytes =
+            ValueFileGenerator::Write(directory / "output.csv", records, noise);
+        files.insert(files.end() - 1, {"1e7noise", records, directory, bytes});
+    }
     for (const ValueFile& file : files) {
         RegisterBenchmarks(file, *form);
     }

@@ -1,10 +1,12 @@
-// Times ReadValueFile and its counting pass on value files of 1e6 and 1e7
-// records (LF and CR LF) against two baselines that only read the same file
-// with read(2) in 64 KiB blocks: one counts its LFs with one memchr per line,
-// the other with vector compares over each block. Prints the times, the
-// ratios of the reader's and the counting pass's times to the baselines, and
-// the reader's peak memory growth per record, measured in a fresh child
-// process.
+// Times ReadValueFile and its counting pass on value files of 1e7 records of
+// every kind ValueFileGenerator::ReaderKinds names (walks of either sign,
+// int32 noise, nine- and ten-digit numbers, CR LF, lines led by spaces, `$`
+// hexadecimal) against two baselines that only read the same file with
+// read(2) in 64 KiB blocks: one counts its LFs with one memchr per line, the
+// other with vector compares over each block. Prints the times, the ratios of
+// the reader's and the counting pass's times to the baselines with the worst
+// of each, and the reader's peak memory growth per record, measured in a
+// fresh child process.
 //
 // Usage: bench_valuefile [benchmark options such as --benchmark_filter=...]
 
@@ -36,12 +38,12 @@
 namespace {
 
 namespace fs = std::filesystem;
-using LineEnd = ValueFileGenerator::LineEnd;
+using Notation = ValueFileGenerator::Notation;
 
 struct ValueFile {
-    std::string label; // "1e7/LF"
+    std::string label; // "noise/1e7"
     std::size_t records;
-    LineEnd lineEnd;
+    Notation notation;
     fs::path directory;   // holds output.csv
     std::uintmax_t bytes; // size of output.csv
 };
@@ -111,17 +113,33 @@ long PeakGrowthInChild(const ValueFile& file) {
     return bytes;
 }
 
+/// The worst of one ratio over the files, and which file gave it.
+struct Worst {
+    double ratio = 0;
+    std::string label;
+
+    void Take(double candidate, const std::string& of) {
+        if (candidate > ratio) {
+            ratio = candidate;
+            label = of;
+        }
+    }
+};
+
 void PrintSummary(const std::vector<ValueFile>& files, const RecordingReporter& reporter) {
-    std::printf("\n%-9s %7s %9s %9s %9s %9s %9s %9s %9s %9s\n", "file", "MB", "base ms",
+    std::printf("\n%-19s %7s %9s %9s %9s %9s %9s %9s %9s %9s\n", "file", "MB", "base ms",
                 "vector ms", "count ms", "read ms", "read/base", "read/vec", "count/vec",
                 "peak B/rec");
+    Worst decimal;
+    Worst hex;
+    Worst counting;
     for (const ValueFile& file : files) {
         const double megabytes = static_cast<double>(file.bytes) / 1e6;
         const double baseline = reporter.Milliseconds("Baseline/" + file.label);
         const double vector = reporter.Milliseconds("VectorBaseline/" + file.label);
-        const double counting = reporter.Milliseconds("CountingPass/" + file.label);
+        const double count = reporter.Milliseconds("CountingPass/" + file.label);
         const double reader = reporter.Milliseconds("ReadValueFile/" + file.label);
-        if (baseline <= 0 || vector <= 0 || counting <= 0 || reader <= 0) {
+        if (baseline <= 0 || vector <= 0 || count <= 0 || reader <= 0) {
             continue;
         }
         const long growth = PeakGrowthInChild(file);
@@ -130,15 +148,23 @@ void PrintSummary(const std::vector<ValueFile>& files, const RecordingReporter& 
                 ? -1.0
                 : (static_cast<double>(growth) - static_cast<double>(TextFile::DefaultBufferSize)) /
                       static_cast<double>(file.records);
-        std::printf("%-9s %7.1f %9.2f %9.2f %9.2f %9.2f %8.2fx %8.2fx %8.2fx %10.2f\n",
-                    file.label.c_str(), megabytes, baseline, vector, counting, reader,
-                    reader / baseline, reader / vector, counting / vector, perRecord);
+        std::printf("%-19s %7.1f %9.2f %9.2f %9.2f %9.2f %8.2fx %8.2fx %8.2fx %10.2f\n",
+                    file.label.c_str(), megabytes, baseline, vector, count, reader,
+                    reader / baseline, reader / vector, count / vector, perRecord);
+        (file.notation == Notation::DollarHex ? hex : decimal).Take(reader / baseline, file.label);
+        counting.Take(count / vector, file.label);
     }
+    std::printf("\nworst read/base, decimal: %.2fx (%s, target <= 1.3)\n", decimal.ratio,
+                decimal.label.c_str());
+    std::printf("worst read/base, hexadecimal: %.2fx (%s, target <= 2)\n", hex.ratio,
+                hex.label.c_str());
+    std::printf("worst count/vec: %.2fx (%s, target <= 2)\n", counting.ratio,
+                counting.label.c_str());
     std::printf("\nbase: read(2) in 64 KiB blocks and one memchr per line; vector: the same "
                 "read, LFs counted by vector compares\n"
-                "read/base: ReadValueFile (both passes) / base (target <= 1.3 at 1e7)\n"
+                "read/base: ReadValueFile (both passes) / base\n"
                 "read/vec: ReadValueFile / vector\n"
-                "count/vec: the counting pass alone / vector (target <= 2)\n"
+                "count/vec: the counting pass alone / vector\n"
                 "peak B/rec: peak resident growth of one load beyond one %zu KiB buffer, "
                 "per record (target <= 4)\n",
                 TextFile::DefaultBufferSize / 1024);
@@ -154,19 +180,15 @@ int main(int argc, char** argv) {
 
     const TemporaryDirectory scratch("bench_valuefile");
     const fs::path& root = scratch.Path();
+    constexpr std::size_t records = 10'000'000;
     std::vector<ValueFile> files;
-    for (const auto& [records, name] :
-         {std::pair<std::size_t, const char*>{1'000'000, "1e6"}, {10'000'000, "1e7"}}) {
-        for (const LineEnd lineEnd : {LineEnd::Lf, LineEnd::CrLf}) {
-            const std::string label =
-                std::string(name) + (lineEnd == LineEnd::Lf ? "/LF" : "/CRLF");
-            const fs::path directory =
-                root / (std::string(name) + (lineEnd == LineEnd::Lf ? "-lf" : "-crlf"));
-            fs::create_directory(directory);
-            const std::uintmax_t bytes =
-                ValueFileGenerator::Write(directory / "output.csv", records, lineEnd);
-            files.push_back({label, records, lineEnd, directory, bytes});
-        }
+    for (const ValueFileGenerator::Kind& kind : ValueFileGenerator::ReaderKinds()) {
+        const fs::path directory = root / kind.name;
+        fs::create_directory(directory);
+        const std::uintmax_t bytes =
+            ValueFileGenerator::Write(directory / "output.csv", records, kind);
+        files.push_back(
+            {std::string(kind.name) + "/1e7", records, kind.notation, directory, bytes});
     }
     for (const ValueFile& file : files) {
         RegisterBenchmarks(file);

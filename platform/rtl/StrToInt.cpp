@@ -9,23 +9,9 @@
 
 namespace {
 
-constexpr int NotAHexDigit = -1;
 constexpr std::string_view MessageTail = "' is not a valid integer value";
 // What a message adds to the text it quotes.
 constexpr std::size_t MessageRoom = 1 + MessageTail.size();
-
-int HexDigitValue(char c) noexcept {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return NotAHexDigit;
-}
 
 bool ParseDecimal(const char* p, const char* end, bool negative, std::int32_t& result) noexcept {
     if (p == end) {
@@ -53,19 +39,27 @@ bool ParseHex(const char* p, const char* end, bool negative, std::int32_t& resul
     if (p == end) {
         return false;
     }
+    while (p != end && *p == '0') {
+        ++p;
+    }
+    // More than eight bytes after the leading zeros are too many digits or
+    // not all digits: invalid either way.
+    if (end - p > 8) {
+        return false;
+    }
+    // No branch per digit: in a file of random hexadecimal values a test of
+    // letter or decimal digit would be guessed wrong at every other byte.
     std::uint32_t bits = 0;
-    int significant = 0;
+    std::uint32_t invalid = 0;
     for (; p != end; ++p) {
-        const int digit = HexDigitValue(*p);
-        if (digit == NotAHexDigit) {
-            return false;
-        }
-        if (significant > 0 || digit != 0) {
-            if (++significant > 8) {
-                return false;
-            }
-        }
-        bits = (bits << 4U) | static_cast<std::uint32_t>(digit);
+        const auto byte = static_cast<unsigned char>(*p);
+        const bool decimal = static_cast<unsigned>(byte - '0') < 10U;
+        const bool letter = static_cast<unsigned>((byte | 0x20U) - 'a') < 6U;
+        invalid |= decimal || letter ? 0U : 1U;
+        bits = (bits << 4U) | ((byte & 0xFU) + (letter ? 9U : 0U));
+    }
+    if (invalid != 0) {
+        return false;
     }
     // Wrapping is the rule here, not an accident: both the sign bit and the
     // negation work on the 32 bits as written.

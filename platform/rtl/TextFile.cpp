@@ -10,11 +10,13 @@
 #include <cstring>
 #include <fcntl.h>
 #include <limits>
+#include <linux/magic.h>
 #include <memory>
 #include <new>
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 #include <utility>
 
@@ -41,35 +43,28 @@ std::uint64_t SaturatingAdd(std::uint64_t a, std::uint64_t b) {
     return a > Unbounded - b ? Unbounded : a + b;
 }
 
-// The first LF or Ctrl-Z in [from, from + count), or null.
-const char* FindLineEnd(const char* from, std::size_t count) {
-    const auto* lf = static_cast<const char*>(std::memchr(from, '\n', count));
-    const auto* ctrlZ = static_cast<const char*>(
-        std::memchr(from, CtrlZ, lf != nullptr ? Distance(from, lf) : count));
-    return ctrlZ != nullptr ? ctrlZ : lf;
-}
-
-// Takes the CRs out of text[0, size) from the first, at `first`; returns the
-// size left.
-std::size_t RemoveCrs(char* text, std::size_t size, std::size_t first) {
-    std::size_t kept = first;
-    std::size_t from = first + 1;
-    while (from < size) {
-        const auto* cr = static_cast<const char*>(std::memchr(text + from, '\r', size - from));
-        const std::size_t stop = cr != nullptr ? Distance(text, cr) : size;
-        std::memmove(text + kept, text + from, stop - from);
-        kept += stop - from;
-        from = stop + 1;
+// Files of the kernel's pseudo file systems report size 0 whatever they hold:
+// theirs is the one size 0 that does not mean an empty file.
+bool ReportsNoSize(int fd) noexcept {
+    struct statfs system {};
+    if (::fstatfs(fd, &system) != 0) {
+        return false;
     }
-    return kept;
-}
-
-void AppendWithoutCr(std::string& line, const char* from, const char* to) {
-    while (from != to) {
-        const auto* cr = static_cast<const char*>(std::memchr(from, '\r', Distance(from, to)));
-        const char* const stop = cr != nullptr ? cr : to;
-        line.append(from, stop);
-        from = cr != nullptr ? cr + 1 : to;
+    switch (static_cast<std::uint64_t>(system.f_type)) {
+    case PROC_SUPER_MAGIC:
+    case SYSFS_MAGIC:
+    case DEBUGFS_MAGIC:
+    case TRACEFS_MAGIC:
+    case SECURITYFS_MAGIC:
+    case CGROUP_SUPER_MAGIC:
+    case CGROUP2_SUPER_MAGIC:
+    case BPF_FS_MAGIC:
+    case PSTOREFS_MAGIC:
+    case SELINUX_MAGIC:
+    case SMACK_MAGIC:
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -77,7 +72,9 @@ void AppendWithoutCr(std::string& line, const char* from, const char* to) {
 
 TextFile::TextFile(std::string fileName, std::size_t bufferSize)
     : fileName_(std::move(fileName)), capacity_(bufferSize > 0 ? bufferSize : 1),
-      buffer_(std::make_unique_for_overwrite<char[]>(capacity_ + WordScanPadding)) {}
+      buffer_(std::make_unique_for_overwrite<char[]>(BufferFrontPadding + capacity_)) {
+    std::memset(buffer_.get(), 0, BufferFrontPadding);
+}
 
 TextFile::~TextFile() {
     Release();
@@ -106,8 +103,14 @@ bool TextFile::Open() noexcept {
     fd_ = fd;
     openResult_ = 0;
     // The size at open is what the pass reads: a writer appending faster than
-    // the file is read would otherwise keep the pass from ever ending.
-    unread_ = status.st_size > 0 ? static_cast<std::uint64_t>(status.st_size) : Unbounded;
+    // the file is read would otherwise keep the pass from ever ending. So is a
+    // size of 0, but for a pseudo file's: one emptied just before the open and
+    // grown after would otherwise be read without bound.
+    if (status.st_size > 0) {
+        unread_ = static_cast<std::uint64_t>(status.st_size);
+    } else {
+        unread_ = ReportsNoSize(fd) ? Unbounded : 0;
+    }
     return true;
 }
 
@@ -147,7 +150,7 @@ bool TextFile::Fill() {
     ::ssize_t count = 0;
     if (wanted > 0) {
         do {
-            count = ::read(fd_, buffer_.get(), wanted);
+            count = ::read(fd_, Block(), wanted);
         } while (count < 0 && errno == EINTR);
     }
     if (count < 0) {
@@ -156,13 +159,12 @@ bool TextFile::Fill() {
     if (unread_ != Unbounded) {
         unread_ -= static_cast<std::uint64_t>(count);
     }
-    // The word scans read up to WordScanPadding bytes past the data; let them
-    // meet bytes that are set, whatever the block before held.
-    std::memset(buffer_.get() + count, 0, WordScanPadding);
-    const char* const begin = buffer_.get();
-    const auto* ctrlZ =
-        static_cast<const char*>(std::memchr(begin, CtrlZ, static_cast<std::size_t>(count)));
-    // Cutting the block at Ctrl-Z here means no other code has to look for it.
+    char* const begin = Block();
+    auto* const ctrlZ =
+        static_cast<char*>(std::memchr(begin, CtrlZ, static_cast<std::size_t>(count)));
+    // Cut at Ctrl-Z, the block holds only data: what walks it needs no test
+    // of its own for the end of data. Only what reads past the block (a long
+    // line read into place) meets Ctrl-Z, through FindLineEnd.
     endOfData_ = count == 0 || ctrlZ != nullptr || unread_ == 0;
     pos_ = begin;
     end_ = ctrlZ != nullptr ? ctrlZ : begin + count;
@@ -171,9 +173,8 @@ bool TextFile::Fill() {
 
 void TextFile::SkipLineAcrossBlocks() {
     while (pos_ != end_ || Fill()) {
-        const auto* lf = static_cast<const char*>(std::memchr(pos_, '\n', Distance(pos_, end_)));
-        if (lf != nullptr) {
-            pos_ = lf + 1;
+        if (char* const lineEnd = LineEndInBlock(); lineEnd != end_) {
+            pos_ = lineEnd + 1;
             return;
         }
         pos_ = end_;
@@ -186,7 +187,7 @@ bool TextFile::SeekEofAcrossBlocks() {
     // Blanks that run on past a block, such as the NULs of a hole, are
     // passed over a vector at a time, and a hole itself is not read at all.
     do {
-        pos_ = SkipBlanks(pos_, end_);
+        pos_ += SkipBlanks(pos_, end_) - pos_;
         if (pos_ != end_) {
             return false;
         }
@@ -233,10 +234,10 @@ void TextFile::SkipHole() noexcept {
 std::string_view TextFile::ReadLineAcrossBlocks() {
     line_.clear();
     while (pos_ != end_ || Fill()) {
-        const auto* lf = static_cast<const char*>(std::memchr(pos_, '\n', Distance(pos_, end_)));
-        AppendToLine(pos_, lf != nullptr ? lf : end_);
-        if (lf != nullptr) {
-            pos_ = lf + 1;
+        char* const lineEnd = LineEndInBlock();
+        AppendToLine(pos_, lineEnd);
+        if (lineEnd != end_) {
+            pos_ = lineEnd + 1;
             break;
         }
         pos_ = end_;
@@ -303,14 +304,15 @@ std::uint64_t TextFile::MeasureLine(std::uint64_t start) {
     ForEachDataExtent(start, start + length, [&](std::uint64_t at, std::uint64_t end) {
         while (at < end) {
             const std::size_t count =
-                ReadAt(buffer_.get(),
+                ReadAt(Block(),
                        static_cast<std::size_t>(std::min<std::uint64_t>(capacity_, end - at)), at);
             if (count == 0) {
                 length = at - start; // the file is shorter now than at open
                 return false;
             }
-            if (const char* stop = FindLineEnd(buffer_.get(), count)) {
-                length = at + Distance(buffer_.get(), stop) - start;
+            const char* const block = Block();
+            if (const char* const stop = FindLineEnd(block, block + count); stop != block + count) {
+                length = at + Distance(block, stop) - start;
                 return false;
             }
             at += count;
@@ -353,15 +355,17 @@ void TextFile::ReadRestOfLongLine() {
             char* const into = rest + (at - start);
             const std::size_t count = ReadAt(
                 into, static_cast<std::size_t>(std::min<std::uint64_t>(LargestRead, end - at)), at);
-            const char* const stop = count == 0 ? into : FindLineEnd(into, count);
-            const std::size_t valid = stop != nullptr ? Distance(into, stop) : count;
+            const char* const stop = FindLineEnd(into, into + count);
+            const std::size_t valid = Distance(into, stop);
+            // Only the data read can hold a CR, not the holes between: the
+            // erasing starts at the first one.
             if (firstCr == std::string::npos) {
                 const std::size_t cr = std::string_view(into, valid).find('\r');
                 if (cr != std::string_view::npos) {
                     firstCr = static_cast<std::size_t>(at - start) + cr;
                 }
             }
-            if (stop != nullptr) {
+            if (count == 0 || stop != into + count) {
                 length = at + valid - start;
                 return false;
             }
@@ -371,7 +375,7 @@ void TextFile::ReadRestOfLongLine() {
     });
     std::size_t size = static_cast<std::size_t>(length);
     if (firstCr != std::string::npos && firstCr < size) {
-        size = RemoveCrs(rest, size, firstCr);
+        size = firstCr + EraseCrs(rest + firstCr, size - firstCr);
     }
     grown.resize(base + size);
     line_.swap(grown);
@@ -402,7 +406,9 @@ void TextFile::AppendToLine(const char* from, const char* to) {
         grown.append(line_);
         line_.swap(grown);
     }
-    AppendWithoutCr(line_, from, to);
+    const std::size_t kept = line_.size();
+    line_.append(from, to);
+    line_.resize(kept + EraseCrs(line_.data() + kept, line_.size() - kept));
 }
 
 std::string TextFile::TakeLine() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/rtl/EInOutError.h"
+#include "platform/rtl/LineEnd.h"
 #include "platform/rtl/WordScan.h"
 
 #include <cstddef>
@@ -14,20 +15,24 @@
 /// Buffered input of one text file, read as bytes with no character-set
 /// conversion. The rules all readers share:
 ///  - a line ends at a line feed (LF, byte 10); every carriage return (CR,
-///    byte 13) is left out of a line's text, so CR LF and LF end lines alike;
+///    byte 13) is left out of a line's text, so CR LF and LF end lines alike
+///    (FindLineEnd and EraseCrs, platform/rtl/LineEnd.h);
 ///  - the data ends at the end of the file or at its first byte 26 (Ctrl-Z),
 ///    whichever comes first; nothing from a byte 26 on is read;
 ///  - the blank bytes are 0 to 32.
-/// Lines of any length are read whole. A file that reports a size at Open is
-/// read up to that size and no further, so that what a writer appends while
-/// it is open is not read; one that reports size 0 (as those under /proc do)
-/// is read to its end. After a successful Open, a failure of the system to
-/// read or close raises EInOutError with InOutErrorCode(errno); a read
-/// interrupted by a signal is repeated. Reading from a file that is not open
-/// raises EInOutError with code 103.
+/// Lines of any length are read whole. A file is read up to the size it
+/// reports at Open and no further, so that what a writer appends while it is
+/// open is not read; one that reports size 0 is empty, unless it lies on one
+/// of the kernel's pseudo file systems (procfs, sysfs and their kin), whose
+/// files report no size and are read to their end. After a successful Open, a
+/// failure of the system to read or close raises EInOutError with
+/// InOutErrorCode(errno); a read interrupted by a signal is repeated. Reading
+/// from a file that is not open raises EInOutError with code 103.
 class TextFile {
 public:
     static constexpr std::size_t DefaultBufferSize = std::size_t{1} << 20U;
+    /// Readable bytes before Buffered(), for loads that end at a byte.
+    static constexpr std::size_t BufferFrontPadding = 16;
     /// A closed file that will open `fileName` and read it in blocks of
     /// `bufferSize` bytes (at least 1).
     explicit TextFile(std::string fileName, std::size_t bufferSize = DefaultBufferSize);
@@ -57,33 +62,21 @@ public:
     /// and moves past the LF. At the end of data the line is empty. The view
     /// stays valid until the next call on this object.
     std::string_view ReadLine() {
-        // The usual line lies whole in the block and holds no control byte but
-        // its line end: hand out a view of the buffer and copy nothing.
-        const char* const p = FindCrOrBelow(pos_, end_);
-        const auto left = static_cast<std::size_t>(end_ - p);
-        if (left >= 1 && p[0] == '\n') {
-            return TakeLine(p, p + 1);
-        }
-        if (left >= 2 && p[0] == '\r' && p[1] == '\n') {
-            return TakeLine(p, p + 2);
+        // The usual line lies whole in the block: its CRs are erased where it
+        // lies, and a view of the buffer copies nothing. The block holds no
+        // Ctrl-Z (Fill ends it there), so a line end found in it is an LF.
+        if (char* const lineEnd = LineEndInBlock(); lineEnd != end_) {
+            const std::size_t size = EraseCrs(pos_, static_cast<std::size_t>(lineEnd - pos_));
+            return TakeLine(pos_ + size, lineEnd + 1);
         }
         return ReadLineAcrossBlocks();
     }
 
     /// Moves past the current line's LF, or to the end of data.
     void SkipLine() {
-        if (pos_ != end_) {
-            // One word covers the usual short line; longer ones go to memchr.
-            const char* lf = FindLineFeedInWord(pos_, end_);
-            if (lf == nullptr && end_ - pos_ > static_cast<std::ptrdiff_t>(WordScanPadding)) {
-                lf = static_cast<const char*>(
-                    std::memchr(pos_ + WordScanPadding, '\n',
-                                static_cast<std::size_t>(end_ - pos_) - WordScanPadding));
-            }
-            if (lf != nullptr) {
-                pos_ = lf + 1;
-                return;
-            }
+        if (char* const lineEnd = LineEndInBlock(); lineEnd != end_) {
+            pos_ = lineEnd + 1;
+            return;
         }
         SkipLineAcrossBlocks();
     }
@@ -100,8 +93,8 @@ public:
     std::string TakeLine();
 
     /// The unread bytes of the current block, up to the end of data; at least
-    /// WordScanPadding readable bytes follow it. Empty when the block is used up
-    /// (which says nothing about the end of data).
+    /// BufferFrontPadding readable bytes precede it. Empty when the block is
+    /// used up (which says nothing about the end of data).
     std::string_view Buffered() const noexcept {
         return {pos_, static_cast<std::size_t>(end_ - pos_)};
     }
@@ -123,6 +116,10 @@ public:
     void Close();
 
 private:
+    /// Where a block's data begins.
+    char* Block() const noexcept { return buffer_.get() + BufferFrontPadding; }
+    /// The current line's end within the block, or end_.
+    char* LineEndInBlock() const noexcept { return pos_ + (FindLineEnd(pos_, end_) - pos_); }
     /// Reads the next block into the buffer. Returns false at the end of data.
     bool Fill();
     void SkipLineAcrossBlocks();
@@ -131,14 +128,14 @@ private:
     bool SeekEofAcrossBlocks();
     std::string_view ReadLineAcrossBlocks();
     /// The line from pos_ to `lineEnd`; the next one starts at `next`.
-    std::string_view TakeLine(const char* lineEnd, const char* next) {
+    std::string_view TakeLine(const char* lineEnd, char* next) {
         const std::string_view line(pos_, static_cast<std::size_t>(lineEnd - pos_));
         pos_ = next;
         last_ = line;
         return line;
     }
     /// Appends [from, to) to line_, CRs left out, growing it no further than
-    /// the rest of the file can fill.
+    /// the rest of the file can fill (and the CRs it then erases).
     void AppendToLine(const char* from, const char* to);
     /// Appends the rest of a long line, from the read position to its LF,
     /// Ctrl-Z or the end of data, CRs left out, and moves the read position
@@ -157,9 +154,9 @@ private:
 
     std::string fileName_;
     std::size_t capacity_;           // bytes read per block
-    std::unique_ptr<char[]> buffer_; // capacity_ + WordScanPadding bytes
-    const char* pos_ = nullptr;      // next unread byte of the block
-    const char* end_ = nullptr;      // end of the block's data, before any byte 26
+    std::unique_ptr<char[]> buffer_; // BufferFrontPadding bytes, then capacity_ of block
+    char* pos_ = nullptr;            // next unread byte of the block
+    char* end_ = nullptr;            // end of the block's data, before any byte 26
     bool endOfData_ = false;         // no block follows the current one
     std::uint64_t unread_ = 0;       // bytes the pass may still read from the file
     int fd_ = -1;

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/socket.h>
@@ -142,16 +143,58 @@ TEST(TextFile, SplitsRecordsTheSameForEveryBlockSize) {
     }
 }
 
-// The size a regular file reports at Open bounds the pass; a file that
-// reports none is read to its end.
-TEST(TextFile, ReadsNoFurtherThanTheSizeAtOpen) {
-    const TemporaryWorkingDirectory directory;
-    WriteFile("records", "1\n2");
-    TextFile file("records", 1);
-    ASSERT_TRUE(file.Open());
-    std::ofstream("records", std::ios::binary | std::ios::app) << "3\n4\n";
-    EXPECT_EQ(Records(file), (std::vector<std::string>{"1", "2"}));
+struct Change {
+    std::string name;
+    std::string bytes;
+    std::function<void()> afterOpen; // what another process does to the file
+    std::vector<std::string> records;
+};
 
+// The size a regular file reports at Open bounds the pass, and the file's
+// present size bounds it further, for short lines and for lines long enough
+// to be measured and read into place: what is appended after the open is not
+// read, and what is cut off is not made up.
+TEST(TextFile, ReadsNoFurtherThanTheSizeAtOpenNorThanTheFile) {
+    constexpr std::size_t MiB = std::size_t{1} << 20U;
+    const auto append = [](const std::string& bytes) {
+        return [bytes] {
+            std::ofstream("records", std::ios::binary | std::ios::app) << bytes;
+        };
+    };
+    const auto truncate = [](std::uintmax_t size) {
+        return [size] {
+            std::filesystem::resize_file("records", size);
+        };
+    };
+    const std::string spaces(17 * MiB, ' ');
+    const std::vector<Change> rows = {
+        {"AppendedAfterOpen", "1\n2", append("3\n4\n"), {"1", "2"}},
+        {"AppendedAfterALongLine", spaces + "5\n7", append("8\n"), {spaces + "5", "7"}},
+        {"ShrunkAfterOpen", "1\n2\n3456\n", truncate(5), {"1", "2", "3"}},
+        {"LongLineShrunkAfterOpen",
+         std::string(20 * MiB, 'x') + "\n",
+         truncate(17 * MiB),
+         {std::string(17 * MiB, 'x')}},
+    };
+    const TemporaryWorkingDirectory directory;
+    for (const Change& row : rows) {
+        SCOPED_TRACE(row.name);
+        WriteFile("records", row.bytes);
+        TextFile file("records");
+        ASSERT_TRUE(file.Open());
+        row.afterOpen();
+        const std::vector<std::string> records = Records(file);
+        ASSERT_EQ(records.size(), row.records.size());
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            EXPECT_EQ(records[i].size(), row.records[i].size()) << "record " << i;
+            EXPECT_TRUE(records[i] == row.records[i]) << "record " << i;
+        }
+    }
+}
+
+// Size 0 means an empty file, but on the kernel's pseudo file systems, whose
+// files report no size and are read to their end.
+TEST(TextFile, ReadsAPseudoFileToItsEnd) {
     TextFile status("/proc/self/status");
     ASSERT_TRUE(status.Open());
     EXPECT_TRUE(status.ReadLine().starts_with("Name:"));

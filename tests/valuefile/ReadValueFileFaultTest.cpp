@@ -11,8 +11,10 @@
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
 #include <sys/stat.h>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -109,24 +111,54 @@ TEST(ReadValueFileFaults, EachFailureEndsTheLoadOrLeavesZeros) {
     }
 }
 
-// A writer appending a megabyte before every read, faster than any reader:
-// each pass still ends, after the bytes the file held when it opened.
+// A writer appending a megabyte of records before each of the first 64 reads,
+// faster than any reader.
+void AppendBeforeEveryRead(SystemCallFaults& faults) {
+    std::string records;
+    for (int i = 0; i < (1 << 19); ++i) {
+        records += "9\n";
+    }
+    const auto megabyte = std::make_shared<const std::string>(std::move(records));
+    constexpr int Appends = 64;
+    for (int read = 1; read <= Appends; ++read) {
+        faults.Before(SystemCall::Read, read, [megabyte] {
+            std::ofstream("output.csv", std::ios::binary | std::ios::app) << *megabyte;
+        });
+    }
+}
+
+// Each pass still ends, after the bytes the file held when it opened.
 TEST(ReadValueFileFaults, FileGrowingWhileReadIsReadAsItWasAtOpen) {
     const TemporaryWorkingDirectory directory;
     Replace(ThreeRecords);
-    std::string megabyte;
-    for (int i = 0; i < (1 << 19); ++i) {
-        megabyte += "9\n";
-    }
     SystemCallFaults faults;
-    constexpr int Appends = 64;
-    for (int read = 1; read <= Appends; ++read) {
-        faults.Before(SystemCall::Read, read, [&megabyte] {
-            std::ofstream("output.csv", std::ios::binary | std::ios::app) << megabyte;
-        });
-    }
+    AppendBeforeEveryRead(faults);
     EXPECT_EQ(ReadValueFile(), (Values{1, 2, 3}));
     EXPECT_EQ(faults.Count(SystemCall::Read), 2);
+}
+
+// A file emptied just after a pass opened it and growing after its size was
+// taken: that pass reads it as the empty file it then was, one empty record,
+// and not what a writer adds for as long as it writes.
+TEST(ReadValueFileFaults, FileEmptyWhenMeasuredIsReadAsEmpty) {
+    const TemporaryWorkingDirectory directory;
+    Replace(ThreeRecords);
+    SystemCallFaults faults;
+    faults.After(SystemCall::Open, 1, [] { Replace(""); });
+    AppendBeforeEveryRead(faults);
+    ExpectThrowMessage<EConvertError>([] { ReadValueFile(); }, "'' is not a valid integer value");
+    EXPECT_EQ(faults.Count(SystemCall::Read), 0);
+}
+
+// A value file on procfs reports size 0 and is read to its end all the same.
+TEST(ReadValueFileFaults, PseudoFileIsReadToItsEnd) {
+    const TemporaryWorkingDirectory directory;
+    std::string adjustment;
+    std::ifstream("/proc/self/oom_score_adj") >> adjustment;
+    ASSERT_FALSE(adjustment.empty());
+    ASSERT_EQ(std::filesystem::file_size("/proc/self/oom_score_adj"), 0U);
+    std::filesystem::create_symlink("/proc/self/oom_score_adj", "output.csv");
+    EXPECT_EQ(ReadValueFile(), Values{std::stoi(adjustment)});
 }
 
 TEST(ReadValueFileFaults, ConversionFailureClosesTheFile) {

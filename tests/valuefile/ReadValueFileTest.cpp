@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <gtest/gtest.h>
+#include <limits>
 #include <string>
 #include <utility>
 #include <variant>
@@ -47,6 +48,25 @@ FileCase AtBlockEnd(std::string name, std::size_t bytes, const std::string& tail
         values->insert(values->begin(), bytes / 2, 5);
     }
     return {std::move(name), filler + tail, std::move(outcome)};
+}
+
+/// `piece` among runs of usual records before and after, so that the
+/// reader's fast path meets it.
+FileCase AmongUsualRecords(std::string name, const std::string& piece, Outcome outcome) {
+    constexpr std::size_t run = 40;
+    std::string bytes;
+    for (std::size_t i = 0; i < run; ++i) {
+        bytes += std::to_string(i) + "\n";
+    }
+    if (auto* values = std::get_if<Values>(&outcome)) {
+        Values around(run);
+        for (std::size_t i = 0; i < run; ++i) {
+            around[i] = static_cast<std::int32_t>(i);
+        }
+        values->insert(values->begin(), around.begin(), around.end());
+        values->insert(values->end(), around.begin(), around.end());
+    }
+    return {std::move(name), bytes + piece + bytes, std::move(outcome)};
 }
 
 /// Runs of plain short records, which the reader converts many at a time,
@@ -89,7 +109,33 @@ FileCase MixedRuns() {
 
 TEST(ReadValueFile, LoadsRecordsByTheFileRules) {
     constexpr std::size_t block = TextFile::DefaultBufferSize;
+    using Limits = std::numeric_limits<std::int32_t>;
+    const std::string max = std::to_string(Limits::max());
+    const std::string min = std::to_string(Limits::min());
+    const std::string aboveMax = std::to_string(std::int64_t{Limits::max()} + 1);
+    const std::string belowMin = std::to_string(std::int64_t{Limits::min()} - 1);
     const std::vector<FileCase> rows = {
+        AmongUsualRecords("MinusAlone", "-\n", Quoting("-")),
+        AmongUsualRecords("PlusAlone", "+\n", Quoting("+")),
+        AmongUsualRecords("MinusZero", "-0\n", Values{0}),
+        AmongUsualRecords("PlusZero", "+0\n", Values{0}),
+        AmongUsualRecords("TwoMinuses", "--1\n", Quoting("--1")),
+        AmongUsualRecords("PlusMinus", "+-1\n", Quoting("+-1")),
+        AmongUsualRecords("SpaceAfterSign", "- 1\n", Quoting("- 1")),
+        AmongUsualRecords("SignBeforeCrLf", "-\r\n", Quoting("-")),
+        AmongUsualRecords("MinAmongUsual", min + "\n", Values{Limits::min()}),
+        AmongUsualRecords("MaxAmongUsual", max + "\r\n", Values{Limits::max()}),
+        AmongUsualRecords("AboveMaxAmongUsual", aboveMax + "\n", Quoting(aboveMax)),
+        AmongUsualRecords("BelowMinAmongUsual", belowMin + "\n", Quoting(belowMin)),
+        AmongUsualRecords("TenDigitsLedByZeros", "0000000001\n", Values{1}),
+        AmongUsualRecords("TwelveZeros", "000000000000\n", Values{0}),
+        AmongUsualRecords("SeventeenDigitsLedByZeros", "-0000000" + max + "\n",
+                          Values{-Limits::max()}),
+        AmongUsualRecords("LaterLineLedByTab", "\t-3\n", Values{-3}),
+        AmongUsualRecords("LaterLineLedByNul", "\0-4\n"s, Values{-4}),
+        AtBlockEnd("TenDigitRecordSplitAcrossBlocks", block - 6, max + "\n6\n",
+                   Values{Limits::max(), 6}),
+        AtBlockEnd("SignLastByteOfBlock", block - 2, " -7\n8\n", Values{-7, 8}),
         AtBlockEnd("RecordSplitAcrossBlocks", block - 2, "12345\n6\n", Values{12345, 6}),
         AtBlockEnd("BadRecordSplitAcrossBlocks", block - 2, "123x5\n6\n", Quoting("123x5")),
         AtBlockEnd("CrLfSplitAcrossBlocks", block - 4, "123\r\n6\n", Values{123, 6}),

@@ -33,6 +33,7 @@ struct Rule {
     int nth;
     int error;                    // 0: no failure, only the action
     std::function<void()> action; // may be empty
+    bool after = false;           // the action runs once the call returned
 };
 
 struct Schedule {
@@ -61,7 +62,7 @@ int Arrive(SystemCall call) {
         if (rule.call != call || rule.nth != nth) {
             continue;
         }
-        if (rule.action) {
+        if (rule.action && !rule.after) {
             rule.action();
         }
         if (rule.error != 0) {
@@ -69,6 +70,17 @@ int Arrive(SystemCall call) {
         }
     }
     return error;
+}
+
+/// Runs the actions due after the call of `call` just counted.
+void Leave(SystemCall call) {
+    const Schedule& schedule = TheSchedule();
+    const int nth = schedule.counts[Index(call)];
+    for (const Rule& rule : schedule.rules) {
+        if (rule.call == call && rule.nth == nth && rule.after && rule.action) {
+            rule.action();
+        }
+    }
 }
 
 } // namespace
@@ -94,8 +106,13 @@ int __wrap_open(const char* path, int flags, ...) {
         }
     }
     const int fd = __real_open(path, flags, mode);
-    if (watched && fd >= 0) {
-        schedule.watched.insert(fd);
+    if (watched) {
+        if (fd >= 0) {
+            schedule.watched.insert(fd);
+        }
+        const int error = errno;
+        Leave(SystemCall::Open);
+        errno = error;
     }
     return fd;
 }
@@ -147,6 +164,11 @@ SystemCallFaults& SystemCallFaults::Fail(SystemCall call, int nth, int error) {
 
 SystemCallFaults& SystemCallFaults::Before(SystemCall call, int nth, std::function<void()> action) {
     TheSchedule().rules.push_back({call, nth, 0, std::move(action)});
+    return *this;
+}
+
+SystemCallFaults& SystemCallFaults::After(SystemCall call, int nth, std::function<void()> action) {
+    TheSchedule().rules.push_back({call, nth, 0, std::move(action), true});
     return *this;
 }
 

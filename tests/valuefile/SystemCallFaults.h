@@ -8,7 +8,7 @@ enum class SystemCall { Open, Read, Close };
 /// While an object of this class lives, the open, read and close calls made on
 /// "output.csv" (this executable links with --wrap for them) are counted and
 /// follow its schedule: a chosen call can fail with a chosen errno, and an
-/// action can run just before a chosen call. Calls are numbered from 1 per
+/// action can run just before or just after a chosen call. Calls are numbered from 1 per
 /// kind; read and close count only on descriptors of "output.csv". Only one
 /// object may live at a time.
 class SystemCallFaults {
@@ -28,6 +28,10 @@ public:
 
     /// Runs `action` just before call number `nth` of `call` is made.
     SystemCallFaults& Before(SystemCall call, int nth, std::function<void()> action);
+
+    /// Runs `action` just after call number `nth` of `call` returned, before
+    /// its caller goes on.
+    SystemCallFaults& After(SystemCall call, int nth, std::function<void()> action);
 
     /// How many calls of `call` were made so far, failed ones included.
     int Count(SystemCall call) const;

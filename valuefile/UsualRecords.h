@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+/// What ConvertUsualRecords did: records stored and bytes used.
+struct ConvertedRecords {
+    std::size_t records = 0;
+    std::size_t bytes = 0;
+};
+
+/// The most digits a usual record holds, leading zeros included.
+inline constexpr std::size_t UsualRecordDigits = 16;
+
+/// Converts the usual records at the start of `bytes` into `out`, at most
+/// `room` of them, and tells how many it stored and the bytes up to and
+/// including the last one's LF. `bytes` must start at the first byte of a
+/// record other than the file's first (past the blanks before it), and have
+/// UsualRecordDigits readable bytes before it, as TextFile::Buffered() has.
+///
+/// A usual record is the decimal one: blanks before it (skipped, as before
+/// every later record), an optional "+" or "-", 1 to UsualRecordDigits digits
+/// whose value fits in 32 bits, and an LF or a CR LF. The records are read 64
+/// bytes at a time, their line ends found together, so that no record waits
+/// for the one before it. Stops before the first record of any other kind, and
+/// before one that does not end within the 64 bytes looked at: the reader's
+/// general path (TextFile::ReadLine and TryStrToInt) takes that one, and this
+/// gives the same values as that path for every record it stores.
+ConvertedRecords ConvertUsualRecords(std::string_view bytes, std::int32_t* out,
+                                     std::size_t room) noexcept;
