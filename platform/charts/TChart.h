@@ -16,6 +16,7 @@
 #include <vector>
 
 class ChartTransform;
+class DescriptionAnnouncer;
 class TLineSeries;
 
 // A chart panel that draws its series itself: bevelled panel, title, back
@@ -125,7 +126,7 @@ protected:
 private:
     enum class Drag { None, Zoom, Scroll };
 
-    void ChangePending() override { update(); }
+    void ChangePending() override;
     void SeriesCleared() override;
     void SeriesDestroyed(const TLineSeries* series) override;
     TChart& OwnerChart() override { return *this; }
@@ -169,4 +170,6 @@ private:
     AxisRange toX_{};
     AxisRange toY_{};
     bool animationToAutomatic_ = false;
+
+    DescriptionAnnouncer* const announcer_; // a child of the chart
 };

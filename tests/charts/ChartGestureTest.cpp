@@ -1,6 +1,7 @@
 #include "platform/charts/math/ChartTransform.h"
 #include "tests/charts/ChartTestSupport.h"
 
+#include <QApplication>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -147,32 +148,74 @@ TEST_F(ChartGesture, RightDragScrollsTheContentAlongWithTheMouse) {
     EXPECT_EQ(window.Series1->YValue(5), 5);
 }
 
-TEST_F(ChartGesture, DragsThatDoNotCountLeaveTheView) {
-    const ChartTransform before = chart.Transform();
-    const QPoint from(300, 200);
-    struct Row {
+// Sets the desktop's drag distance for the life of the guard.
+class DragDistance {
+public:
+    explicit DragDistance(int pixels) { QApplication::setStartDragDistance(pixels); }
+    ~DragDistance() { QApplication::setStartDragDistance(previous_); }
+    DragDistance(const DragDistance&) = delete;
+    DragDistance& operator=(const DragDistance&) = delete;
+
+private:
+    const int previous_ = QApplication::startDragDistance();
+};
+
+// A move of `length` pixels, counted as Qt counts the drag distance (along x
+// plus along y), in the direction of the signs of `direction`.
+QPoint MoveOf(int length, QPoint direction) {
+    if (direction.x() != 0 && direction.y() != 0) {
+        return {direction.x() * (length / 2), direction.y() * (length - length / 2)};
+    }
+    return direction * length;
+}
+
+TEST_F(ChartGesture, DragsCountOnceTheyReachTheDesktopDragDistance) {
+    struct Gesture {
         const char* name;
         Qt::MouseButton button;
-        QPoint to;
-        Qt::MouseButtons heldWhileMoving;
+        QPoint direction;
+        bool zoomedBefore;
     };
-    const Row rows[] = {
-        {"ShortZoom", Qt::LeftButton, from + QPoint(2, 1), Qt::LeftButton},
-        {"ShortUndo", Qt::LeftButton, from + QPoint(-1, -2), Qt::LeftButton},
-        {"ShortScroll", Qt::RightButton, from + QPoint(2, 1), Qt::RightButton},
-        {"MiddleButton", Qt::MiddleButton, from + QPoint(200, 150), Qt::MiddleButton},
+    const Gesture gestures[] = {
+        {"Zoom", Qt::LeftButton, QPoint(1, 1), false},
+        {"Undo", Qt::LeftButton, QPoint(-1, -1), true},
+        {"ScrollAcross", Qt::RightButton, QPoint(1, 0), false},
+        {"ScrollDiagonally", Qt::RightButton, QPoint(-1, 1), false},
     };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        SendMouse(chart, QEvent::MouseButtonPress, from, row.button, row.button);
-        SendMouse(chart, QEvent::MouseMove, row.to, Qt::NoButton, row.heldWhileMoving);
-        SendMouse(chart, QEvent::MouseButtonRelease, row.to, row.button, Qt::NoButton);
-        FinishAnimation(chart);
-        EXPECT_TRUE(frames.empty());
-        EXPECT_TRUE(Automatic());
-        EXPECT_EQ(chart.Transform().XRange(), before.XRange());
-        EXPECT_EQ(chart.Transform().YRange(), before.YRange());
+    const QPoint from(300, 200);
+    chart.SetAnimatedZoom(false);
+    for (const int distance : {QApplication::startDragDistance(), 25}) {
+        const DragDistance desktop(distance);
+        for (const Gesture& gesture : gestures) {
+            for (const int length : {distance - 1, distance}) {
+                SCOPED_TRACE(testing::Message()
+                             << gesture.name << ", distance " << distance << ", moved " << length);
+                chart.UndoZoom();
+                if (gesture.zoomedBefore) {
+                    chart.ZoomRect(QRectF(300, 200, 100, 100));
+                }
+                const ChartTransform before = chart.Transform();
+                frames.clear();
+
+                Drag(chart, gesture.button, from, from + MoveOf(length, gesture.direction));
+
+                const bool changed = chart.Transform().XRange() != before.XRange() ||
+                                     chart.Transform().YRange() != before.YRange();
+                EXPECT_EQ(changed, length >= distance);
+                EXPECT_EQ(frames.empty(), length < distance);
+            }
+        }
     }
+}
+
+TEST_F(ChartGesture, MiddleButtonDragLeavesTheView) {
+    const ChartTransform before = chart.Transform();
+    Drag(chart, Qt::MiddleButton, QPoint(300, 200), QPoint(500, 350));
+    FinishAnimation(chart);
+    EXPECT_TRUE(frames.empty());
+    EXPECT_TRUE(Automatic());
+    EXPECT_EQ(chart.Transform().XRange(), before.XRange());
+    EXPECT_EQ(chart.Transform().YRange(), before.YRange());
 }
 
 TEST_F(ChartGesture, ClearingTheSeriesFitsTheAxesToWhatComesNext) {

@@ -1,0 +1,31 @@
+#include "platform/charts/FocusFrame.h"
+
+#include "platform/charts/ChartLayout.h"
+#include "platform/charts/TChart.h"
+
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionFocusRect>
+
+namespace {
+
+// Pixels of panel between the inner bevel and the focus frame, so that the
+// two read as separate lines.
+constexpr int FrameGap = 1;
+
+} // namespace
+
+void PaintFocusFrame(QPainter& painter, const TChart& chart) {
+    if (!chart.hasFocus()) {
+        return;
+    }
+    QStyleOptionFocusRect option;
+    option.initFrom(&chart);
+    option.state |= QStyle::State_KeyboardFocusChange | QStyle::State_HasFocus;
+    const int inset = FrameWidth(chart) + FrameGap;
+    option.rect = chart.rect().adjusted(inset, inset, -inset, -inset);
+    option.backgroundColor = ToQColor(chart.Color(), chart.palette());
+    painter.save();
+    chart.style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, &chart);
+    painter.restore();
+}
