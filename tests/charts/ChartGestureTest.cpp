@@ -1,7 +1,10 @@
+#include "platform/charts/ChartLayout.h"
 #include "platform/charts/math/ChartTransform.h"
 #include "tests/charts/ChartTestSupport.h"
 
 #include <QApplication>
+#include <algorithm>
+#include <cmath>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -146,6 +149,70 @@ TEST_F(ChartGesture, RightDragScrollsTheContentAlongWithTheMouse) {
     EXPECT_NEAR(chart.LeftAxis()->Maximum(), y.Max, 1e-9);
     EXPECT_EQ(window.Series1->XValue(5), 5);
     EXPECT_EQ(window.Series1->YValue(5), 5);
+}
+
+TEST_F(ChartGesture, ScrollMovesTheMarkersExactlyAsFarAsTheMouse) {
+    const QColor green(41, 214, 71); // the centre of a loaded point's marker
+    const auto centres = [&] {
+        const QImage image = Grab(chart);
+        std::vector<QPoint> found;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                if (image.pixelColor(x, y) == green) {
+                    found.emplace_back(x, y);
+                }
+            }
+        }
+        return found;
+    };
+    const QRect wall = ComputeChartLayout(chart).Wall;
+    const std::vector<QPoint> before = centres();
+    ASSERT_EQ(before.size(), 11U);
+    // A point that lies on a pixel's edge is drawn on either side of it as
+    // the last bit of its place falls; every other marker moves exactly.
+    std::vector<QPoint> onEdge;
+    for (int i = 0; i <= 10; ++i) {
+        const QPointF place = chart.Transform().PlotToPixels(i, i);
+        const auto onWhole = [](double v) {
+            return std::abs(v - std::round(v)) < 1e-6;
+        };
+        if (onWhole(place.x()) || onWhole(place.y())) {
+            onEdge.emplace_back(static_cast<int>(std::floor(place.x())),
+                                static_cast<int>(std::floor(place.y())));
+        }
+    }
+    const auto wasOnEdge = [&](QPoint centre) {
+        return std::find(onEdge.begin(), onEdge.end(), centre) != onEdge.end();
+    };
+    const QPoint from(300, 200);
+    const QPoint delta(100, 60);
+
+    SendMouse(chart, QEvent::MouseButtonPress, from, Qt::RightButton, Qt::RightButton);
+    SendMouse(chart, QEvent::MouseMove, from + delta / 2, Qt::NoButton, Qt::RightButton);
+    SendMouse(chart, QEvent::MouseMove, from + delta, Qt::NoButton, Qt::RightButton);
+    // The labels of the new view want another frame; the drag keeps the old.
+    ASSERT_NE(ComputeChartLayout(chart).Wall, wall);
+    std::vector<QPoint> moved;
+    for (const QPoint& centre : centres()) {
+        if (!wasOnEdge(centre - delta) && !wasOnEdge(centre - delta + QPoint(0, 1)) &&
+            !wasOnEdge(centre - delta + QPoint(1, 0))) {
+            moved.push_back(centre - delta);
+        }
+    }
+    std::vector<QPoint> expected;
+    for (const QPoint& centre : before) {
+        if (!wasOnEdge(centre) && wall.adjusted(2, 2, -2, -2).contains(centre + delta)) {
+            expected.push_back(centre);
+        }
+    }
+    ASSERT_GE(expected.size(), 5U);
+    EXPECT_EQ(moved, expected);
+
+    // Once the drag ends the frame fits the labels again.
+    SendMouse(chart, QEvent::MouseButtonRelease, from + delta, Qt::RightButton, Qt::NoButton);
+    const ChartLayout after = ComputeChartLayout(chart);
+    EXPECT_NE(after.Wall, wall);
+    EXPECT_EQ(chart.Transform().PlotRect(), after.Plot);
 }
 
 // Sets the desktop's drag distance for the life of the guard.
