@@ -31,9 +31,9 @@ void PaintFocusFrame(QPainter& painter, const TChart& chart) {
     option.rect = chart.rect().adjusted(inset, inset, -inset, -inset);
     option.backgroundColor = ToQColor(chart.Color(), chart.palette());
     painter.save();
-    painter.setClipRegion(QRegion(option.rect) -
-                          QRegion(option.rect.adjusted(FrameLines, FrameLines, -FrameLines,
-                                                       -FrameLines)));
+    painter.setClipRegion(
+        QRegion(option.rect) -
+        QRegion(option.rect.adjusted(FrameLines, FrameLines, -FrameLines, -FrameLines)));
     chart.style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, &chart);
     painter.restore();
 }
