@@ -18,6 +18,8 @@ FORM_PLACE = (192, 114)
 # Qt's rectangles end on their last pixel, so a centre may fall half a pixel
 # either way of the exact one.
 CENTRE_SLACK = 1
+# Long enough for any window manager to have framed and placed the box.
+PLACE_SECONDS = 20
 
 
 def centre(rect):
@@ -40,6 +42,18 @@ def settled_frame(x, window):
         last = now
 
 
+def misplaced(form_frame, box_frame):
+    """What is wrong with the box's place over Form1, or None."""
+    left, top, width, height = box_frame
+    if left < 0 or top < 0 or left + width > SCREEN_WIDTH or top + height > SCREEN_HEIGHT:
+        return f"the box {box_frame} leaves the screen"
+    (form_x, form_y), (box_x, box_y) = centre(form_frame), centre(box_frame)
+    if abs(box_x - form_x) > CENTRE_SLACK or abs(box_y - form_y) > CENTRE_SLACK:
+        return (f"the box {box_frame} is centred at ({box_x}, {box_y}), "
+                f"Form1 {form_frame} at ({form_x}, {form_y})")
+    return None
+
+
 def check_box_over_form(program, artifacts, work, managed):
     name = "managed" if managed else "bare"
     with XSession(artifacts) as x:
@@ -52,15 +66,17 @@ def check_box_over_form(program, artifacts, work, managed):
         check(form_frame[:2] == FORM_PLACE, f"{name}: Form1's frame at {form_frame}")
         x.click(form, *BUTTON_CENTRE)
         box = x.find_window("^valuechart$", process)
-        box_frame = settled_frame(x, box)
+        # A window manager frames and places the box in its own time, so the
+        # place is read until it holds or the wait runs out.
+        deadline = time.monotonic() + PLACE_SECONDS
+        while True:
+            box_frame = x.frame_geometry(box)
+            failure = misplaced(form_frame, box_frame)
+            if failure is None or time.monotonic() > deadline:
+                break
+            time.sleep(0.2)
         x.screenshot(f"error-box-{name}")
-        left, top, width, height = box_frame
-        check(0 <= left and 0 <= top and left + width <= SCREEN_WIDTH
-              and top + height <= SCREEN_HEIGHT, f"{name}: the box {box_frame} leaves the screen")
-        (form_x, form_y), (box_x, box_y) = centre(form_frame), centre(box_frame)
-        check(abs(box_x - form_x) <= CENTRE_SLACK and abs(box_y - form_y) <= CENTRE_SLACK,
-              f"{name}: the box {box_frame} is centred at ({box_x}, {box_y}), "
-              f"Form1 {form_frame} at ({form_x}, {form_y})")
+        check(failure is None, f"{name}: {failure}")
         x.press_key(box, "Return")
         x.wait_until_gone("^valuechart$")
         x.close(form)
