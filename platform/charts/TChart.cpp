@@ -226,6 +226,26 @@ void TChart::AnimationStep() {
     emit ViewChanged();
 }
 
+void TChart::FitFrameKeepingContent(const ChartTransform& dragged) {
+    // Each edge of the frame the labels now want shows the value the drag's
+    // mapping puts there, so that nothing moves when the mouse lets go. The
+    // labels of those ranges may want yet another frame; a few rounds settle
+    // it.
+    constexpr int Rounds = 3;
+    for (int round = 0; round < Rounds; ++round) {
+        const ChartLayout layout = ComputeChartLayout(*this);
+        const AxisRange x{dragged.PixelToX(layout.Plot.left()),
+                          dragged.PixelToX(layout.Plot.right())};
+        const AxisRange y{dragged.PixelToY(layout.Plot.bottom()),
+                          dragged.PixelToY(layout.Plot.top())};
+        if (x == layout.X && y == layout.Y) {
+            break;
+        }
+        SetView(x, y);
+    }
+    emit ViewChanged();
+}
+
 void TChart::SetView(AxisRange x, AxisRange y) {
     bottomAxis_->SetMinMax(x.Min, x.Max);
     leftAxis_->SetMinMax(y.Min, y.Max);
@@ -301,6 +321,9 @@ void TChart::mouseReleaseEvent(QMouseEvent* event) {
     dragActive_ = false;
     if (scrollRelease && active) {
         ScrollBy(QPointF(dragCurrent_ - scrolledTo_));
+        const ChartTransform dragged = Transform();
+        scrollWall_.reset();
+        FitFrameKeepingContent(dragged);
     }
     scrollWall_.reset();
     if (zoomRelease && active) {

@@ -134,6 +134,9 @@ private:
     void AnimateTo(AxisRange x, AxisRange y, bool backToAutomatic);
     void AnimationStep();
     void SetView(AxisRange x, AxisRange y);
+    /// After a scroll drag: the layout for the labels again, the content kept
+    /// where the drag's mapping `dragged` put it.
+    void FitFrameKeepingContent(const ChartTransform& dragged);
     std::optional<QRect> RubberBand() const;
 
     TChartTitle* const title_;

@@ -140,13 +140,21 @@ TEST_F(ChartGesture, RightDragScrollsTheContentAlongWithTheMouse) {
     const QPointF moved = chart.Transform().PlotToPixels(5, 5) - before.PlotToPixels(5, 5);
     EXPECT_NEAR(moved.x(), delta.x(), 1e-6);
     EXPECT_NEAR(moved.y(), delta.y(), 1e-6);
-    SendMouse(chart, QEvent::MouseButtonRelease, from + delta, Qt::RightButton, Qt::NoButton);
-
-    EXPECT_FALSE(Automatic());
     EXPECT_NEAR(chart.BottomAxis()->Minimum(), x.Min, 1e-9);
     EXPECT_NEAR(chart.BottomAxis()->Maximum(), x.Max, 1e-9);
     EXPECT_NEAR(chart.LeftAxis()->Minimum(), y.Min, 1e-9);
     EXPECT_NEAR(chart.LeftAxis()->Maximum(), y.Max, 1e-9);
+    SendMouse(chart, QEvent::MouseButtonRelease, from + delta, Qt::RightButton, Qt::NoButton);
+
+    // Letting go moves nothing: the point under the mouse is the one that
+    // was under it when the button went down.
+    EXPECT_FALSE(Automatic());
+    const QPointF released = chart.Transform().PlotToPixels(5, 5) - before.PlotToPixels(5, 5);
+    EXPECT_NEAR(released.x(), delta.x(), 1e-6);
+    EXPECT_NEAR(released.y(), delta.y(), 1e-6);
+    const QPointF under = chart.Transform().PixelsToPlot(QPointF(from + delta));
+    EXPECT_NEAR(under.x(), before.PixelsToPlot(QPointF(from)).x(), 1e-9);
+    EXPECT_NEAR(under.y(), before.PixelsToPlot(QPointF(from)).y(), 1e-9);
     EXPECT_EQ(window.Series1->XValue(5), 5);
     EXPECT_EQ(window.Series1->YValue(5), 5);
 }
@@ -192,13 +200,17 @@ TEST_F(ChartGesture, ScrollMovesTheMarkersExactlyAsFarAsTheMouse) {
     SendMouse(chart, QEvent::MouseMove, from + delta, Qt::NoButton, Qt::RightButton);
     // The labels of the new view want another frame; the drag keeps the old.
     ASSERT_NE(ComputeChartLayout(chart).Wall, wall);
-    std::vector<QPoint> moved;
-    for (const QPoint& centre : centres()) {
-        if (!wasOnEdge(centre - delta) && !wasOnEdge(centre - delta + QPoint(0, 1)) &&
-            !wasOnEdge(centre - delta + QPoint(1, 0))) {
-            moved.push_back(centre - delta);
+    // Where the markers that lay on no pixel's edge are now, less the drag.
+    const auto Moved = [&] {
+        std::vector<QPoint> moved;
+        for (const QPoint& centre : centres()) {
+            if (!wasOnEdge(centre - delta) && !wasOnEdge(centre - delta + QPoint(0, 1)) &&
+                !wasOnEdge(centre - delta + QPoint(1, 0))) {
+                moved.push_back(centre - delta);
+            }
         }
-    }
+        return moved;
+    };
     std::vector<QPoint> expected;
     for (const QPoint& centre : before) {
         if (!wasOnEdge(centre) && wall.adjusted(2, 2, -2, -2).contains(centre + delta)) {
@@ -206,13 +218,15 @@ TEST_F(ChartGesture, ScrollMovesTheMarkersExactlyAsFarAsTheMouse) {
         }
     }
     ASSERT_GE(expected.size(), 5U);
-    EXPECT_EQ(moved, expected);
+    EXPECT_EQ(Moved(), expected);
 
-    // Once the drag ends the frame fits the labels again.
+    // Once the drag ends the frame fits the labels again, and the markers
+    // stay where the drag left them.
     SendMouse(chart, QEvent::MouseButtonRelease, from + delta, Qt::RightButton, Qt::NoButton);
     const ChartLayout after = ComputeChartLayout(chart);
     EXPECT_NE(after.Wall, wall);
     EXPECT_EQ(chart.Transform().PlotRect(), after.Plot);
+    EXPECT_EQ(Moved(), expected);
 }
 
 // Sets the desktop's drag distance for the life of the guard.
