@@ -16,8 +16,11 @@ from x11session import (SCREEN_HEIGHT, SCREEN_WIDTH, WAIT_SECONDS, TestFailure, 
 
 FORM_PLACE = (192, 114)
 # Qt's rectangles end on their last pixel, so a centre may fall half a pixel
-# either way of the exact one.
-CENTRE_SLACK = 1
+# either way of the exact one. Where the manager frames the box too late for
+# Qt to say so, the box is centred by the frame of its window, which may be a
+# border taller than its own (openbox gives a main window a bottom handle, a
+# dialog none): half of that on top.
+CENTRE_SLACK = 2
 # Long enough for any window manager to have framed and placed the box.
 PLACE_SECONDS = 20
 
