@@ -1,3 +1,4 @@
+#include "platform/forms/DisplayProbe.h"
 #include "platform/forms/TApplication.h"
 #include "ui/Unit1.h"
 
@@ -5,6 +6,13 @@
 #include <iostream>
 
 int main(int argc, char** argv) {
+    // Qt would abort without a display; this says what is missing instead,
+    // before Qt is started at all.
+    const DisplayEnvironment environment = DisplayEnvironment::OfProcess();
+    if (!DisplayAvailable(environment)) {
+        std::cerr << NoDisplayMessage(environment, "valuechart") << '\n';
+        return 1;
+    }
     TApplication application(argc, argv);
     TForm1* Form1 = nullptr;
     Application->Initialize();

@@ -40,6 +40,8 @@ install(FILES "${PROJECT_BINARY_DIR}/packaging/valuechart.metainfo.xml"
         DESTINATION "${CMAKE_INSTALL_DATADIR}/metainfo")
 install(FILES "${PROJECT_BINARY_DIR}/packaging/valuechart.1.gz"
         DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
+install(FILES "${PROJECT_SOURCE_DIR}/packaging/valuechart.lintian-overrides"
+        DESTINATION "${CMAKE_INSTALL_DATADIR}/lintian/overrides" RENAME valuechart)
 # A package without a Debian revision is native: its changelog is changelog.gz.
 install(FILES "${PROJECT_SOURCE_DIR}/packaging/copyright"
               "${PROJECT_BINARY_DIR}/packaging/changelog.gz"
@@ -58,6 +60,8 @@ set(CPACK_DEBIAN_PACKAGE_SECTION math)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Qt loads the SVG icon engine as a plugin, which the library scan cannot see.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS libqt6svg6)
+# Where a desktop offers Wayland alone, Qt needs its Wayland platform plugin.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS qt6-wayland)
 # CPack puts the summary first and indents these lines for dpkg.
 set(CPACK_PACKAGE_DESCRIPTION [=[
 valuechart shows one window with a line chart titled EUR / USD and a button.

@@ -12,6 +12,16 @@ function(valuechart_settings target)
     # (a known false positive of -Wrestrict), which would break Release builds.
     target_compile_options(${target} PRIVATE -Wno-restrict)
   endif()
+  if(VALUECHART_HARDENING)
+    # Debian's hardening=+all, with fortification at level 3 rather than 2, so
+    # that copies into buffers whose size is known only at run time are
+    # checked too. Fortified functions need the optimiser, so a Debug tree
+    # goes without them; the compiler may have defined the level itself.
+    target_compile_options(${target} PRIVATE
+      -fstack-protector-strong -Wformat -Werror=format-security
+      $<$<NOT:$<CONFIG:Debug>>:-U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=3>)
+    target_link_options(${target} PRIVATE -Wl,-z,relro -Wl,-z,now)
+  endif()
 endfunction()
 
 # A library of one folder; PUBLIC include root so "folder/Header.h" works.

@@ -2,6 +2,8 @@
 # Installs what is missing, builds, and starts valuechart in the current
 # directory, so that it reads this directory's output.csv. Without a display
 # to show the window on it says so, and how to run anyway, before anything.
+# It installs and builds the program alone, in a tree of its own (build-run),
+# so that it neither waits for the tests nor disturbs scripts/test.sh's tree.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
@@ -31,7 +33,7 @@ if ! has_display; then
   echo "run: no display answers (DISPLAY=${DISPLAY:-unset}, WAYLAND_DISPLAY=${WAYLAND_DISPLAY:-unset}); to run without one: $hint" >&2
   exit 1
 fi
-bash "$root/scripts/setup.sh"
-echo "run: building in $root/build"
-bash "$root/scripts/build.sh" "$root/build" -DVALUECHART_TESTS=ON
-exec "$root/build/app/valuechart"
+bash "$root/scripts/setup.sh" --run
+echo "run: building in $root/build-run"
+bash "$root/scripts/build.sh" "$root/build-run" -DVALUECHART_TESTS=OFF
+exec "$root/build-run/app/valuechart"

@@ -2,6 +2,7 @@
 
 #include "platform/charts/TChart.h"
 #include "platform/charts/TLineSeries.h"
+#include "platform/charts/math/ChartTransform.h"
 
 #include <QLocale>
 #include <QObject>
@@ -15,6 +16,23 @@ QString Number(double value) {
     return QLocale().toString(value, 'g', 15);
 }
 
+// The ends of a zoomed or scrolled view fall anywhere between two points;
+// six digits say where well enough to be listened to.
+QString ViewEnd(double value) {
+    return QLocale().toString(value, 'g', 6);
+}
+
+// Zoomed or scrolled, the picture shows a part of the points: which part.
+QString ShownPart(const TChart& chart) {
+    if (chart.LeftAxis()->Automatic() && chart.BottomAxis()->Automatic()) {
+        return {};
+    }
+    const ChartTransform view = chart.Transform();
+    return QObject::tr(" Shown: x from %1 to %2, y from %3 to %4.")
+        .arg(ViewEnd(view.XRange().Min), ViewEnd(view.XRange().Max), ViewEnd(view.YRange().Min),
+             ViewEnd(view.YRange().Max));
+}
+
 QAccessibleInterface* ChartFactory(const QString& className, QObject* object) {
     if (className != QLatin1String(TChart::staticMetaObject.className())) {
         return nullptr;
@@ -23,12 +41,8 @@ QAccessibleInterface* ChartFactory(const QString& className, QObject* object) {
     return chart != nullptr ? new ChartAccessible(chart) : nullptr;
 }
 
-} // namespace
-
-QString ChartDescription(const TChart& chart) {
-    if (chart.SeriesCount() == 0) {
-        return QObject::tr("No series.");
-    }
+// Of the points alone; the chart holds at least one series.
+QString SeriesDescription(const TChart& chart) {
     const TLineSeries& series = *chart.Series(0);
     QString name = !series.Title().isEmpty() ? series.Title() : series.objectName();
     if (name.isEmpty()) {
@@ -50,6 +64,15 @@ QString ChartDescription(const TChart& chart) {
     return QObject::tr("%1: %2 points, x from %3 to %4, y from %5 to %6.")
         .arg(name, QLocale().toString(count), Number(series.MinXValue()),
              Number(series.MaxXValue()), Number(series.MinYValue()), Number(series.MaxYValue()));
+}
+
+} // namespace
+
+QString ChartDescription(const TChart& chart) {
+    if (chart.SeriesCount() == 0) {
+        return QObject::tr("No series.");
+    }
+    return SeriesDescription(chart) + ShownPart(chart);
 }
 
 ChartAccessible::ChartAccessible(TChart* chart) : QAccessibleWidget(chart, QAccessible::Chart) {}

@@ -9,7 +9,8 @@ class TChart;
 /// What a screen reader is told of a chart's first series: its name, how
 /// many points it holds and their x and y range, as in "Series1: 3 points,
 /// x from 0 to 2, y from 5 to 7." Numbers are written in the desktop's
-/// locale.
+/// locale. A zoomed or scrolled chart adds what its axes show, as in
+/// " Shown: x from 2 to 5, y from 3 to 6.".
 QString ChartDescription(const TChart& chart);
 
 // A chart as a screen reader meets it: a chart named by its title, described

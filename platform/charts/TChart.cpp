@@ -3,11 +3,14 @@
 #include "platform/charts/ChartAccessible.h"
 #include "platform/charts/ChartLayout.h"
 #include "platform/charts/ChartPainter.h"
+#include "platform/charts/DescriptionAnnouncer.h"
+#include "platform/charts/FocusFrame.h"
 #include "platform/charts/TLineSeries.h"
 #include "platform/charts/math/AxisLabelFormat.h"
 #include "platform/charts/math/ChartTransform.h"
 #include "platform/rtl/Exception.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -16,12 +19,12 @@
 
 namespace {
 
-// Shorter drags are taken for a click that wobbled, and do nothing.
-constexpr int MinDragPixels = 4;
 constexpr int AnimationFrameMilliseconds = 15;
 
+// A shorter drag is a click that wobbled, and does nothing: the desktop's own
+// drag distance, measured as Qt's widgets measure it.
 bool FarEnough(QPoint from, QPoint to) {
-    return (to - from).manhattanLength() >= MinDragPixels;
+    return (to - from).manhattanLength() >= QApplication::startDragDistance();
 }
 
 // Zooming stops where the labels could no longer tell the ends apart.
@@ -34,7 +37,10 @@ AxisRange ZoomLimit(AxisRange range, const TChartAxis& axis) {
 TChart::TChart(QWidget* parent)
     : TControl(parent), title_(new TChartTitle(this)), leftAxis_(new TChartAxis(this)),
       bottomAxis_(new TChartAxis(this)), legend_(new TChartLegend(this)),
-      backWall_(new TChartWall(this)) {
+      backWall_(new TChartWall(this)),
+      // A view still moving is told once it has come to rest.
+      announcer_(new DescriptionAnnouncer(
+          this, [this] { return !Animating() && drag_ != Drag::Scroll; })) {
     InstallChartAccessible();
     setFocusPolicy(Qt::StrongFocus);
     // Everything is painted, the panel included.
@@ -49,6 +55,7 @@ TChart::TChart(QWidget* parent)
     connect(backWall_, &TChartWall::Changed, this, repaint);
     animation_.setInterval(AnimationFrameMilliseconds);
     connect(&animation_, &QTimer::timeout, this, &TChart::AnimationStep);
+    connect(this, &TChart::ViewChanged, announcer_, &DescriptionAnnouncer::Request);
 }
 
 TChart::~TChart() {
@@ -130,7 +137,13 @@ void TChart::SeriesDestroyed(const TLineSeries* series) {
     update();
 }
 
+void TChart::ChangePending() {
+    update();
+    announcer_->Request();
+}
+
 void TChart::SeriesCleared() {
+    announcer_->Request();
     // New points are shown whole: whatever view the user had goes.
     StopAnimation();
     const bool zoomed = !leftAxis_->Automatic() || !bottomAxis_->Automatic();
@@ -213,6 +226,26 @@ void TChart::AnimationStep() {
     emit ViewChanged();
 }
 
+void TChart::FitFrameKeepingContent(const ChartTransform& dragged) {
+    // Each edge of the frame the labels now want shows the value the drag's
+    // mapping puts there, so that nothing moves when the mouse lets go. The
+    // labels of those ranges may want yet another frame; a few rounds settle
+    // it.
+    constexpr int Rounds = 3;
+    for (int round = 0; round < Rounds; ++round) {
+        const ChartLayout layout = ComputeChartLayout(*this);
+        const AxisRange x{dragged.PixelToX(layout.Plot.left()),
+                          dragged.PixelToX(layout.Plot.right())};
+        const AxisRange y{dragged.PixelToY(layout.Plot.bottom()),
+                          dragged.PixelToY(layout.Plot.top())};
+        if (x == layout.X && y == layout.Y) {
+            break;
+        }
+        SetView(x, y);
+    }
+    emit ViewChanged();
+}
+
 void TChart::SetView(AxisRange x, AxisRange y) {
     bottomAxis_->SetMinMax(x.Min, x.Max);
     leftAxis_->SetMinMax(y.Min, y.Max);
@@ -230,6 +263,7 @@ void TChart::paintEvent(QPaintEvent* /*event*/) {
     ChangesSeen();
     QPainter painter(this);
     PaintChart(painter, *this, ComputeChartLayout(*this, false, scrollWall_), RubberBand());
+    PaintFocusFrame(painter, *this);
 }
 
 void TChart::mousePressEvent(QMouseEvent* event) {
@@ -287,6 +321,9 @@ void TChart::mouseReleaseEvent(QMouseEvent* event) {
     dragActive_ = false;
     if (scrollRelease && active) {
         ScrollBy(QPointF(dragCurrent_ - scrolledTo_));
+        const ChartTransform dragged = Transform();
+        scrollWall_.reset();
+        FitFrameKeepingContent(dragged);
     }
     scrollWall_.reset();
     if (zoomRelease && active) {

@@ -16,6 +16,7 @@
 #include <vector>
 
 class ChartTransform;
+class DescriptionAnnouncer;
 class TLineSeries;
 
 // A chart panel that draws its series itself: bevelled panel, title, back
@@ -125,7 +126,7 @@ protected:
 private:
     enum class Drag { None, Zoom, Scroll };
 
-    void ChangePending() override { update(); }
+    void ChangePending() override;
     void SeriesCleared() override;
     void SeriesDestroyed(const TLineSeries* series) override;
     TChart& OwnerChart() override { return *this; }
@@ -133,6 +134,9 @@ private:
     void AnimateTo(AxisRange x, AxisRange y, bool backToAutomatic);
     void AnimationStep();
     void SetView(AxisRange x, AxisRange y);
+    /// After a scroll drag: the layout for the labels again, the content kept
+    /// where the drag's mapping `dragged` put it.
+    void FitFrameKeepingContent(const ChartTransform& dragged);
     std::optional<QRect> RubberBand() const;
 
     TChartTitle* const title_;
@@ -169,4 +173,6 @@ private:
     AxisRange toX_{};
     AxisRange toY_{};
     bool animationToAutomatic_ = false;
+
+    DescriptionAnnouncer* const announcer_; // a child of the chart
 };

@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QFontMetrics>
 #include <QGridLayout>
+#include <QMargins>
 #include <QPainter>
 #include <QRect>
 #include <QScreen>
@@ -11,6 +12,7 @@
 #include <QTextOption>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -23,6 +25,20 @@ QString LayoutText(const QString& text) {
     QString shown = text;
     shown.replace(QLatin1Char('\n'), QChar::LineSeparator);
     return shown;
+}
+
+// The frame a window manager put round `window`, or nothing while Qt cannot
+// tell it: Qt reports for a moment a frame smaller than the window while the
+// manager takes the window in.
+std::optional<QMargins> KnownFrame(const QWidget& window) {
+    const QRect frame = window.frameGeometry();
+    const QRect client = window.geometry();
+    const QMargins margins(client.left() - frame.left(), client.top() - frame.top(),
+                           frame.right() - client.right(), frame.bottom() - client.bottom());
+    if (margins.left() < 0 || margins.top() < 0 || margins.right() < 0 || margins.bottom() < 0) {
+        return std::nullopt;
+    }
+    return margins;
 }
 
 } // namespace
@@ -153,12 +169,30 @@ void ErrorBox::showEvent(QShowEvent* event) {
 
 bool ErrorBox::event(QEvent* event) {
     // The base sizes the box anew on every layout request; the last word on
-    // the size is the text's.
+    // the size is the text's. A window manager frames the box in its own
+    // time, often after the box was first placed without a frame; once the
+    // frame is known, the box is placed again with it.
     const bool handled = QMessageBox::event(event);
-    if (event->type() == QEvent::LayoutRequest && isVisible()) {
+    if (isVisible() && (event->type() == QEvent::LayoutRequest || WindowFrame() != fittedFrame_)) {
         FitToText();
     }
     return handled;
+}
+
+QMargins ErrorBox::WindowFrame() const {
+    const std::optional<QMargins> own = KnownFrame(*this);
+    if (own && !own->isNull()) {
+        return *own;
+    }
+    // Until the window manager has framed the box, the frame it gave the
+    // box's window stands in for the box's own.
+    const QWidget* const owner = parentWidget() != nullptr ? parentWidget()->window() : nullptr;
+    if (owner != nullptr && owner->isVisible()) {
+        if (const std::optional<QMargins> owners = KnownFrame(*owner)) {
+            return *owners;
+        }
+    }
+    return own.value_or(QMargins());
 }
 
 void ErrorBox::changeEvent(QEvent* event) {
@@ -174,8 +208,10 @@ void ErrorBox::FitToText() {
         return;
     }
     const QRect available = screen->availableGeometry();
-    // A frame, where a window manager has drawn one already, counts too.
-    const QSize frame = frameGeometry().size() - geometry().size();
+    // A frame, where a window manager draws one, counts too.
+    const QMargins margins = WindowFrame();
+    fittedFrame_ = margins;
+    const QSize frame(margins.left() + margins.right(), margins.top() + margins.bottom());
     const int widest = std::max(1, available.width() - frame.width());
     const int highest = std::max(1, available.height() - frame.height());
 
@@ -202,5 +238,8 @@ void ErrorBox::FitToText() {
     placed.moveTop(std::clamp(placed.top(), available.top(),
                               std::max(available.top(), available.bottom() + 1 - placed.height())));
     setFixedSize(width, height);
-    move(placed.topLeft());
+    // Placed by its client area: where the manager has not framed the box
+    // yet, Qt cannot say where a frame's corner would put it.
+    setGeometry(
+        QRect(placed.topLeft() + QPoint(margins.left(), margins.top()), QSize(width, height)));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QLabel>
+#include <QMargins>
 #include <QMessageBox>
 #include <QSize>
 #include <QString>
@@ -74,6 +75,9 @@ private:
     /// screen's width, as high as its lines need; centres it over its window
     /// (else on the screen) and inside the screen.
     void FitToText();
+    /// The window manager's frame round the box; none without a manager.
+    QMargins WindowFrame() const;
 
     WrappingLabel* label_ = nullptr;
+    QMargins fittedFrame_{-1, -1, -1, -1}; // the window frame FitToText last counted
 };

@@ -1,6 +1,10 @@
+#include "platform/charts/ChartLayout.h"
 #include "platform/charts/math/ChartTransform.h"
 #include "tests/charts/ChartTestSupport.h"
 
+#include <QApplication>
+#include <algorithm>
+#include <cmath>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -136,43 +140,163 @@ TEST_F(ChartGesture, RightDragScrollsTheContentAlongWithTheMouse) {
     const QPointF moved = chart.Transform().PlotToPixels(5, 5) - before.PlotToPixels(5, 5);
     EXPECT_NEAR(moved.x(), delta.x(), 1e-6);
     EXPECT_NEAR(moved.y(), delta.y(), 1e-6);
-    SendMouse(chart, QEvent::MouseButtonRelease, from + delta, Qt::RightButton, Qt::NoButton);
-
-    EXPECT_FALSE(Automatic());
     EXPECT_NEAR(chart.BottomAxis()->Minimum(), x.Min, 1e-9);
     EXPECT_NEAR(chart.BottomAxis()->Maximum(), x.Max, 1e-9);
     EXPECT_NEAR(chart.LeftAxis()->Minimum(), y.Min, 1e-9);
     EXPECT_NEAR(chart.LeftAxis()->Maximum(), y.Max, 1e-9);
+    SendMouse(chart, QEvent::MouseButtonRelease, from + delta, Qt::RightButton, Qt::NoButton);
+
+    // Letting go moves nothing: the point under the mouse is the one that
+    // was under it when the button went down.
+    EXPECT_FALSE(Automatic());
+    const QPointF released = chart.Transform().PlotToPixels(5, 5) - before.PlotToPixels(5, 5);
+    EXPECT_NEAR(released.x(), delta.x(), 1e-6);
+    EXPECT_NEAR(released.y(), delta.y(), 1e-6);
+    const QPointF under = chart.Transform().PixelsToPlot(QPointF(from + delta));
+    EXPECT_NEAR(under.x(), before.PixelsToPlot(QPointF(from)).x(), 1e-9);
+    EXPECT_NEAR(under.y(), before.PixelsToPlot(QPointF(from)).y(), 1e-9);
     EXPECT_EQ(window.Series1->XValue(5), 5);
     EXPECT_EQ(window.Series1->YValue(5), 5);
 }
 
-TEST_F(ChartGesture, DragsThatDoNotCountLeaveTheView) {
-    const ChartTransform before = chart.Transform();
+TEST_F(ChartGesture, ScrollMovesTheMarkersExactlyAsFarAsTheMouse) {
+    const QColor green(41, 214, 71); // the centre of a loaded point's marker
+    const auto centres = [&] {
+        const QImage image = Grab(chart);
+        std::vector<QPoint> found;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                if (image.pixelColor(x, y) == green) {
+                    found.emplace_back(x, y);
+                }
+            }
+        }
+        return found;
+    };
+    const QRect wall = ComputeChartLayout(chart).Wall;
+    const std::vector<QPoint> before = centres();
+    ASSERT_EQ(before.size(), 11U);
+    // A point that lies on a pixel's edge is drawn on either side of it as
+    // the last bit of its place falls; every other marker moves exactly.
+    std::vector<QPoint> onEdge;
+    for (int i = 0; i <= 10; ++i) {
+        const QPointF place = chart.Transform().PlotToPixels(i, i);
+        const auto onWhole = [](double v) {
+            return std::abs(v - std::round(v)) < 1e-6;
+        };
+        if (onWhole(place.x()) || onWhole(place.y())) {
+            onEdge.emplace_back(static_cast<int>(std::floor(place.x())),
+                                static_cast<int>(std::floor(place.y())));
+        }
+    }
+    const auto wasOnEdge = [&](QPoint centre) {
+        return std::find(onEdge.begin(), onEdge.end(), centre) != onEdge.end();
+    };
     const QPoint from(300, 200);
-    struct Row {
+    const QPoint delta(100, 60);
+
+    SendMouse(chart, QEvent::MouseButtonPress, from, Qt::RightButton, Qt::RightButton);
+    SendMouse(chart, QEvent::MouseMove, from + delta / 2, Qt::NoButton, Qt::RightButton);
+    SendMouse(chart, QEvent::MouseMove, from + delta, Qt::NoButton, Qt::RightButton);
+    // The labels of the new view want another frame; the drag keeps the old.
+    ASSERT_NE(ComputeChartLayout(chart).Wall, wall);
+    // Where the markers that lay on no pixel's edge are now, less the drag.
+    const auto Moved = [&] {
+        std::vector<QPoint> moved;
+        for (const QPoint& centre : centres()) {
+            if (!wasOnEdge(centre - delta) && !wasOnEdge(centre - delta + QPoint(0, 1)) &&
+                !wasOnEdge(centre - delta + QPoint(1, 0))) {
+                moved.push_back(centre - delta);
+            }
+        }
+        return moved;
+    };
+    std::vector<QPoint> expected;
+    for (const QPoint& centre : before) {
+        if (!wasOnEdge(centre) && wall.adjusted(2, 2, -2, -2).contains(centre + delta)) {
+            expected.push_back(centre);
+        }
+    }
+    ASSERT_GE(expected.size(), 5U);
+    EXPECT_EQ(Moved(), expected);
+
+    // Once the drag ends the frame fits the labels again, and the markers
+    // stay where the drag left them.
+    SendMouse(chart, QEvent::MouseButtonRelease, from + delta, Qt::RightButton, Qt::NoButton);
+    const ChartLayout after = ComputeChartLayout(chart);
+    EXPECT_NE(after.Wall, wall);
+    EXPECT_EQ(chart.Transform().PlotRect(), after.Plot);
+    EXPECT_EQ(Moved(), expected);
+}
+
+// Sets the desktop's drag distance for the life of the guard.
+class DragDistance {
+public:
+    explicit DragDistance(int pixels) { QApplication::setStartDragDistance(pixels); }
+    ~DragDistance() { QApplication::setStartDragDistance(previous_); }
+    DragDistance(const DragDistance&) = delete;
+    DragDistance& operator=(const DragDistance&) = delete;
+
+private:
+    const int previous_ = QApplication::startDragDistance();
+};
+
+// A move of `length` pixels, counted as Qt counts the drag distance (along x
+// plus along y), in the direction of the signs of `direction`.
+QPoint MoveOf(int length, QPoint direction) {
+    if (direction.x() != 0 && direction.y() != 0) {
+        return {direction.x() * (length / 2), direction.y() * (length - length / 2)};
+    }
+    return direction * length;
+}
+
+TEST_F(ChartGesture, DragsCountOnceTheyReachTheDesktopDragDistance) {
+    struct Gesture {
         const char* name;
         Qt::MouseButton button;
-        QPoint to;
-        Qt::MouseButtons heldWhileMoving;
+        QPoint direction;
+        bool zoomedBefore;
     };
-    const Row rows[] = {
-        {"ShortZoom", Qt::LeftButton, from + QPoint(2, 1), Qt::LeftButton},
-        {"ShortUndo", Qt::LeftButton, from + QPoint(-1, -2), Qt::LeftButton},
-        {"ShortScroll", Qt::RightButton, from + QPoint(2, 1), Qt::RightButton},
-        {"MiddleButton", Qt::MiddleButton, from + QPoint(200, 150), Qt::MiddleButton},
+    const Gesture gestures[] = {
+        {"Zoom", Qt::LeftButton, QPoint(1, 1), false},
+        {"Undo", Qt::LeftButton, QPoint(-1, -1), true},
+        {"ScrollAcross", Qt::RightButton, QPoint(1, 0), false},
+        {"ScrollDiagonally", Qt::RightButton, QPoint(-1, 1), false},
     };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        SendMouse(chart, QEvent::MouseButtonPress, from, row.button, row.button);
-        SendMouse(chart, QEvent::MouseMove, row.to, Qt::NoButton, row.heldWhileMoving);
-        SendMouse(chart, QEvent::MouseButtonRelease, row.to, row.button, Qt::NoButton);
-        FinishAnimation(chart);
-        EXPECT_TRUE(frames.empty());
-        EXPECT_TRUE(Automatic());
-        EXPECT_EQ(chart.Transform().XRange(), before.XRange());
-        EXPECT_EQ(chart.Transform().YRange(), before.YRange());
+    const QPoint from(300, 200);
+    chart.SetAnimatedZoom(false);
+    for (const int distance : {QApplication::startDragDistance(), 25}) {
+        const DragDistance desktop(distance);
+        for (const Gesture& gesture : gestures) {
+            for (const int length : {distance - 1, distance}) {
+                SCOPED_TRACE(testing::Message()
+                             << gesture.name << ", distance " << distance << ", moved " << length);
+                chart.UndoZoom();
+                if (gesture.zoomedBefore) {
+                    chart.ZoomRect(QRectF(300, 200, 100, 100));
+                }
+                const ChartTransform before = chart.Transform();
+                frames.clear();
+
+                Drag(chart, gesture.button, from, from + MoveOf(length, gesture.direction));
+
+                const bool changed = chart.Transform().XRange() != before.XRange() ||
+                                     chart.Transform().YRange() != before.YRange();
+                EXPECT_EQ(changed, length >= distance);
+                EXPECT_EQ(frames.empty(), length < distance);
+            }
+        }
     }
+}
+
+TEST_F(ChartGesture, MiddleButtonDragLeavesTheView) {
+    const ChartTransform before = chart.Transform();
+    Drag(chart, Qt::MiddleButton, QPoint(300, 200), QPoint(500, 350));
+    FinishAnimation(chart);
+    EXPECT_TRUE(frames.empty());
+    EXPECT_TRUE(Automatic());
+    EXPECT_EQ(chart.Transform().XRange(), before.XRange());
+    EXPECT_EQ(chart.Transform().YRange(), before.YRange());
 }
 
 TEST_F(ChartGesture, ClearingTheSeriesFitsTheAxesToWhatComesNext) {

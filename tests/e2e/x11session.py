@@ -240,6 +240,30 @@ class XSession:
                 raise TestFailure(f"window {name_pattern} stayed open")
             time.sleep(0.1)
 
+    def start_window_manager(self):
+        """Starts openbox and waits until it manages the screen, as it says
+        on the root window; windows made afterwards get its frames."""
+        require_tools("openbox", "xprop")
+        manager = self.start(["openbox", "--sm-disable"], self.artifacts, "openbox.log")
+        deadline = time.monotonic() + WAIT_SECONDS
+        while "window id" not in self.run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK"):
+            if manager.poll() is not None or time.monotonic() > deadline:
+                raise TestFailure("openbox did not start; see openbox.log")
+            time.sleep(0.1)
+
+    def frame_geometry(self, window):
+        """(left, top, width, height) of the window with the frame a window
+        manager put round it, as the manager reports the frame; without a
+        manager, the window's own."""
+        left, top, width, height = self.geometry(window)
+        extents = self.run("xprop", "-id", str(window), "_NET_FRAME_EXTENTS")
+        _, sep, numbers = extents.partition("=")
+        if not sep:
+            return (left, top, width, height)
+        frame_left, frame_right, frame_top, frame_bottom = (int(n) for n in numbers.split(","))
+        return (left - frame_left, top - frame_top, width + frame_left + frame_right,
+                height + frame_top + frame_bottom)
+
     def geometry(self, window):
         """(left, top, width, height) of the window on the screen."""
         info = {}

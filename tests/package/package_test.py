@@ -21,9 +21,12 @@ SKIPPED = 77
 # libqt6svg6 holds the plugin that draws the window icon; nothing links it.
 QT_LIBRARIES = ("libqt6core6", "libqt6gui6", "libqt6widgets6", "libqt6svg6")
 # Lintian tags that cannot apply to this package, each with the reason; any
-# other error or warning fails the test.
+# other error or warning, and any hardening tag at whatever level, fails the
+# test.
 LINTIAN_ALLOWED = {}
-LINTIAN_TAG = re.compile(r"^([EW]): valuechart(?: [a-z]+)?: (\S+)(.*)$")
+LINTIAN_TAG = re.compile(r"^([A-Z]): valuechart(?: [a-z]+)?: (\S+)(.*)$")
+# A Wayland-only desktop needs Qt's Wayland plugin, which nothing links.
+RECOMMENDED = ("qt6-wayland",)
 # The program has no domain name of its own, so its AppStream id is the plain
 # name that the desktop entry carries too; everything else must validate.
 APPSTREAM_OVERRIDE = "--override=cid-desktopapp-is-not-rdns=info"
@@ -55,7 +58,8 @@ def build_package(cpack, build_dir, scratch, version):
 
 def check_control(package, version):
     fields = {}
-    for line in run("dpkg-deb", "--field", package, "Package", "Version", "Depends").splitlines():
+    for line in run("dpkg-deb", "--field", package, "Package", "Version", "Depends",
+                    "Recommends").splitlines():
         key, _, value = line.partition(":")
         fields[key] = value.strip()
     check(fields.get("Package") == "valuechart", f"package name {fields.get('Package')}")
@@ -63,20 +67,42 @@ def check_control(package, version):
     depends = [entry.split()[0] for entry in fields.get("Depends", "").split(",") if entry.strip()]
     missing = [name for name in QT_LIBRARIES if name not in depends]
     check(not missing, f"Depends lacks {missing}: {fields.get('Depends')}")
+    recommends = [entry.split()[0] for entry in fields.get("Recommends", "").split(",")
+                  if entry.strip()]
+    missing = [name for name in RECOMMENDED if name not in recommends]
+    check(not missing, f"Recommends lacks {missing}: {fields.get('Recommends')}")
+
+
+def fails_package(severity, tag):
+    return tag not in LINTIAN_ALLOWED and (severity in "EW" or tag.startswith("hardening-"))
 
 
 def check_lintian(package):
-    result = subprocess.run(["lintian", "--tag-display-limit", "0", package],
+    # -I --pedantic shows the informational tags too, the hardening ones among
+    # them.
+    result = subprocess.run(["lintian", "-I", "--pedantic", "--tag-display-limit", "0", package],
                             capture_output=True, timeout=240)
     output = result.stdout.decode(errors="replace")
     found = []
     for line in output.splitlines():
         match = LINTIAN_TAG.match(line)
-        if match and match.group(2) not in LINTIAN_ALLOWED:
+        if match and fails_package(match.group(1), match.group(2)):
             found.append(line)
     check(not found, "lintian reports:\n" + "\n".join(found))
     check(result.returncode in (0, 1) and (result.returncode == 0 or found),
           f"lintian failed ({result.returncode}): {result.stderr.decode(errors='replace')}")
+
+
+def check_hardened(root):
+    """What lintian cannot see: the program calls the checked forms of the
+    functions fortification guards, and the stack protector's."""
+    program = os.path.join(root, "usr", "bin", "valuechart")
+    imported = run("nm", "--dynamic", "--undefined-only", program).split()
+    checked = [name for name in imported
+               if re.fullmatch(r"__\w+_chk(@\S+)?", name) and not name.startswith("__stack_chk")]
+    check(checked, "the program calls no fortified function: built without _FORTIFY_SOURCE?")
+    check(any(name.startswith("__stack_chk_fail") for name in imported),
+          "the program has no stack protector")
 
 
 def check_documentation(root, version):
@@ -165,6 +191,7 @@ def main():
         check_lintian(package)
         run("dpkg", "-x", package, root)
         check_installed_files(root, version)
+        check_hardened(root)
         check_documentation(root, version)
         check_program_starts(root, scratch)
     except TestFailure as failure:

@@ -167,7 +167,10 @@ TEST(Soak, EveryClickShowsItsFileAndNothingGrows) {
               << end.descriptors << " at the end\n"
               << "soak: heap in use " << Mebibytes(warm.heap) << " MiB after the first round, "
               << Mebibytes(end.heap) << " MiB at the end\n";
-    EXPECT_EQ(end.descriptors, warm.descriptors);
+    // Fewer is no leak: a run slowed down (sanitizers, a busy machine) can
+    // outlast the idle time after which Qt ends a helper thread it started
+    // in the first round, and with it that thread's descriptors.
+    EXPECT_LE(end.descriptors, warm.descriptors);
     EXPECT_LE(end.heap, warm.heap + HeapSlack);
 }
 
