@@ -47,9 +47,10 @@ struct SeriesPoints {
     YView YValues() const { return YWide ? YView(YDoubles) : YView(YWhole); }
     ColorView Colors() const { return {ColorRuns, Size()}; }
 
-    /// Whether summaries can serve the drawing of these points: the pyramid
-    /// cannot take NaN, and only searches over ascending x read it.
-    bool Summarized() const { return !HasGaps && XAscending; }
+    /// Whether summaries can serve the drawing of these points: there are
+    /// some, the pyramid cannot take NaN, and only searches over ascending x
+    /// read it.
+    bool Summarized() const { return Size() != 0 && !HasGaps && XAscending; }
     /// Brings the summaries up to date with the points, or drops them where
     /// they cannot serve. Best effort: without the memory for them none are
     /// kept, drawing reads the points, and nothing is tried again until the
