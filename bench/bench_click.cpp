@@ -219,23 +219,18 @@ void RegisterFirstPaint(const ValueFile& file, TForm1& form) {
 }
 
 void PrintFirstPaint(const std::vector<ValueFile>& files, const RecordingReporter& reporter) {
-    std::printf("
-%-5s %13s %11s %7s
-", "file", "first paint s", "repaint s", "ratio");
+    std::printf("\n%-5s %13s %11s %7s\n", "file", "first paint s", "repaint s", "ratio");
     for (const ValueFile& file : files) {
         const std::string name = "FirstPaint/" + file.label;
         const double first = reporter.Counter(name, "first_ms") / 1e3;
         const double repaint = reporter.Counter(name, "repaint_ms") / 1e3;
         if (repaint > 0) {
-            std::printf("%-5s %13.4f %11.4f %6.2fx
-                        ", file.label.c_str(), first, repaint,
-                        first /
-                        repaint);
+            std::printf("%-5s %13.4f %11.4f %6.2fx\n", file.label.c_str(), first, repaint,
+                        first / repaint);
         }
     }
     std::printf("the first paint after a load against a repaint of the same view "
-                "(target <= 2 at 1e7)
-");
+                "(target <= 2 at 1e7)\n");
 }
 
 /// The child's part: growth of the peak resident set over one click and
