@@ -329,7 +329,7 @@ std::string Difference(const TLineSeries& got, const TLineSeries& want) {
         return gotData.Pyramid == nullptr ? "no summaries" : "summaries where none are wanted";
     }
     for (const SeriesData* data : {&gotData, &wantData}) {
-        if (const std::string summaries = SummaryDifference(*data); !summaries.empty()) {
+        if (std::string summaries = SummaryDifference(*data); !summaries.empty()) {
             return summaries;
         }
     }
