@@ -726,6 +726,12 @@ TEST(LineSeries, SummariesDescribeThePointsAtTheEndOfEachChange) {
              s.XValues()->SetOrder(TChartValueList::loAscending);
          },
          true, true},
+        {"OutOfOrder",
+         [](TLineSeries& s) {
+             s.XValues()->SetOrder(TChartValueList::loNone);
+             s.AddXY(-5, 3, QString(), clRed);
+         },
+         false, false},
         {"Gap", [nan](TLineSeries& s) { s.AddXY(1000, nan); }, false, false},
         {"Clear", [](TLineSeries& s) { s.Clear(); }, false, false},
     };
