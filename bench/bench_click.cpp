@@ -9,7 +9,8 @@
 // records in a fresh child process, so that earlier runs cannot hide either,
 // and the time of the reader alone in such a process. The chart's share of
 // the click, the same fill of Series1 as Button1Click's from a list already
-// read and the paint after it, is timed apart as well.
+// read and the paint after it, is timed apart as well, and so is the first
+// paint after a click beside a repaint of the same view.
 //
 // Usage: bench_click [benchmark options such as --benchmark_filter=...]
 
@@ -187,6 +188,51 @@ void RegisterBenchmarks(const ValueFile& file, TForm1& form) {
         ->UseRealTime();
 }
 
+/// The first paint after a click against a repaint of the same view: the
+/// click makes the summaries of the new points, so that the first paint
+/// costs what any other does.
+void RegisterFirstPaint(const ValueFile& file, TForm1& form) {
+    benchmark::RegisterBenchmark(("FirstPaint/" + file.label).c_str(),
+                                 [&file, &form](benchmark::State& state) {
+                                     const WorkingDirectoryGuard here(file.directory);
+                                     QImage image = ChartImage(form);
+                                     double first = 0;
+                                     double repaint = 0;
+                                     for (auto _ : state) {
+                                         state.PauseTiming();
+                                         form.Button1Click(nullptr);
+                                         state.ResumeTiming();
+                                         const Clock::time_point start = Clock::now();
+                                         Paint(form, image);
+                                         const Clock::time_point painted = Clock::now();
+                                         Paint(form, image);
+                                         first += Milliseconds(painted - start);
+                                         repaint += Milliseconds(Clock::now() - painted);
+                                     }
+                                     state.counters["first_ms"] = benchmark::Counter(
+                                         first, benchmark::Counter::kAvgIterations);
+                                     state.counters["repaint_ms"] = benchmark::Counter(
+                                         repaint, benchmark::Counter::kAvgIterations);
+                                 })
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+}
+
+void PrintFirstPaint(const std::vector<ValueFile>& files, const RecordingReporter& reporter) {
+    std::printf("\n%-5s %13s %11s %7s\n", "file", "first paint s", "repaint s", "ratio");
+    for (const ValueFile& file : files) {
+        const std::string name = "FirstPaint/" + file.label;
+        const double first = reporter.Counter(name, "first_ms") / 1e3;
+        const double repaint = reporter.Counter(name, "repaint_ms") / 1e3;
+        if (repaint > 0) {
+            std::printf("%-5s %13.4f %11.4f %6.2fx\n", file.label.c_str(), first, repaint,
+                        first / repaint);
+        }
+    }
+    std::printf("the first paint after a load against a repaint of the same view "
+                "(target <= 2 at 1e7)\n");
+}
+
 /// The child's part: growth of the peak resident set over one click and
 /// paint with the value file of `directory`, in bytes, printed to stdout with
 /// the points loaded and the click's time. A fresh process's first click also
@@ -293,7 +339,7 @@ void PrintSummary(const std::vector<ValueFile>& files, const RecordingReporter& 
     }
     std::printf("\nratios to the baseline: click to picture (target <= 2 at 1e7), the reader,\n"
                 "and the chart's share (fill: Button1Click's ReplaceWithValues, the series\n"
-                "taking the list; paint: the first paint after it, summaries included)\n"
+                "taking the list and summing it up; paint: the first paint after it)\n"
                 "vs vector: the click against the read with LFs counted by vector compares\n");
     const ValueFile& largest = files.back();
     const double baseline = reporter.Milliseconds("Baseline/" + largest.label) / 1e3;
@@ -365,11 +411,13 @@ int main(int argc, char** argv) {
     }
     for (const ValueFile& file : files) {
         RegisterBenchmarks(file, *form);
+        RegisterFirstPaint(file, *form);
     }
 
     RecordingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     PrintSummary(files, reporter);
+    PrintFirstPaint(files, reporter);
     benchmark::Shutdown();
     return 0;
 }

@@ -200,7 +200,7 @@ void PaintCover(QPainter& painter, const MarkerCover& cover, const QColor& outli
 
 } // namespace
 
-void PaintSeries(QPainter& painter, TLineSeries& series, const ChartTransform& view,
+void PaintSeries(QPainter& painter, const TLineSeries& series, const ChartTransform& view,
                  const QPalette& palette) {
     const TSeriesPointer& pointer = *series.Pointer();
     const DrawingChoice choice = ChooseDrawing({
@@ -221,18 +221,13 @@ void PaintSeries(QPainter& painter, TLineSeries& series, const ChartTransform& v
     if (choice.Nothing()) {
         return;
     }
-    // Brought up to date before anything reads the points: the cover, the
-    // line and the marker positions all walk them through the summaries.
-    if (choice.Summaries) {
-        series.UpdateSummaries();
-    }
     // The markers' cover comes first: where it hides the line, the line is
     // not even decimated.
+    const SeriesData data = series.Data();
     std::optional<MarkerCover> cover;
     if (choice.Markers == MarkerPicture::Cover) {
-        cover.emplace(series.Data(), view);
+        cover.emplace(data, view);
     }
-    const SeriesData data = series.Data();
     LineDrawing line;
     if (choice.Line) {
         const int width = std::max(series.LinePen()->Width(), 1);

@@ -9,9 +9,9 @@ class TLineSeries;
 /// Draws one series through `view`: its line, each segment in its end
 /// point's colour, then its markers on top. Only what lies in and near the
 /// plot is looked at, so the cost follows the plot's size, not the points'
-/// number, for series whose x ascends. The series' summaries are brought up
-/// to date as far as this drawing needs them.
-void PaintSeries(QPainter& painter, TLineSeries& series, const ChartTransform& view,
+/// number, for series whose x ascends, through the series' summaries where it
+/// keeps them.
+void PaintSeries(QPainter& painter, const TLineSeries& series, const ChartTransform& view,
                  const QPalette& palette);
 
 /// Draws the value labels of a series whose Marks are visible, skipping any

@@ -118,11 +118,19 @@ int TChart::SeriesCount() const {
     return static_cast<int>(series_.size());
 }
 
-TLineSeries* TChart::Series(int index) const {
+TLineSeries* TChart::Series(int index) {
+    return series_[SeriesPosition(index)];
+}
+
+const TLineSeries* TChart::Series(int index) const {
+    return series_[SeriesPosition(index)];
+}
+
+std::size_t TChart::SeriesPosition(int index) const {
     if (index < 0 || index >= SeriesCount()) {
         throw Exception("List index out of bounds (" + std::to_string(index) + ")");
     }
-    return series_[static_cast<std::size_t>(index)];
+    return static_cast<std::size_t>(index);
 }
 
 TLineSeries* TChart::AddSeries() {
@@ -261,6 +269,11 @@ std::optional<QRect> TChart::RubberBand() const {
 
 void TChart::paintEvent(QPaintEvent* /*event*/) {
     ChangesSeen();
+    // Points added one by one since the last paint are summed up once, at
+    // the end of their batch; painting itself only reads.
+    for (TLineSeries* const series : series_) {
+        series->UpdateSummaries();
+    }
     QPainter painter(this);
     PaintChart(painter, *this, ComputeChartLayout(*this, false, scrollWall_), RubberBand());
     PaintFocusFrame(painter, *this);

@@ -12,6 +12,7 @@
 #include <QPoint>
 #include <QRectF>
 #include <QTimer>
+#include <cstddef>
 #include <optional>
 #include <vector>
 
@@ -91,8 +92,10 @@ public:
 
     int SeriesCount() const;
     /// The series at `index` in the order they were added; Exception for an
-    /// index outside [0, SeriesCount()).
-    TLineSeries* Series(int index) const;
+    /// index outside [0, SeriesCount()). A const chart hands out its series
+    /// const, so that what reads it (painting) cannot change them.
+    TLineSeries* Series(int index);
+    const TLineSeries* Series(int index) const;
     /// Makes a new empty series owned by this chart, at the end of the list.
     TLineSeries* AddSeries();
 
@@ -130,6 +133,7 @@ private:
     void SeriesCleared() override;
     void SeriesDestroyed(const TLineSeries* series) override;
     TChart& OwnerChart() override { return *this; }
+    std::size_t SeriesPosition(int index) const;
     void StopAnimation();
     void AnimateTo(AxisRange x, AxisRange y, bool backToAutomatic);
     void AnimationStep();

@@ -89,89 +89,8 @@ void TLineSeries::SetActive(bool active) {
     Changed();
 }
 
-void TLineSeries::ResetPoints() noexcept {
-    // Fresh vectors, not `= {}`, which would keep the old ones' memory.
-    xStored_ = false;
-    x_ = std::vector<double>();
-    yWide_ = false;
-    yDoubles_ = std::vector<double>();
-    colorRuns_.clear();
-    labels_ = std::vector<QString>();
-    labelled_ = false;
-    hasExtents_ = false;
-    extentsCount_ = 0;
-    xAscending_ = true;
-    hasGaps_ = false;
-    summaries_.Clear();
-}
-
-// The points and all that is kept with them, moved out of the series whole.
-struct TLineSeries::Points {
-    bool xStored;
-    std::vector<double> x;
-    bool yWide;
-    WholeValues yWhole;
-    std::vector<double> yDoubles;
-    std::vector<ColorRun> colorRuns;
-    std::vector<QString> labels;
-    bool labelled;
-    bool hasExtents;
-    std::size_t extentsCount;
-    double minX;
-    double maxX;
-    double minY;
-    double maxY;
-    bool xAscending;
-    bool hasGaps;
-    SeriesSummaries summaries;
-};
-
-TLineSeries::Points TLineSeries::TakePoints() noexcept {
-    Points points{xStored_,
-                  std::move(x_),
-                  yWide_,
-                  std::move(yWhole_),
-                  std::move(yDoubles_),
-                  std::move(colorRuns_),
-                  std::move(labels_),
-                  labelled_,
-                  hasExtents_,
-                  extentsCount_,
-                  minX_,
-                  maxX_,
-                  minY_,
-                  maxY_,
-                  xAscending_,
-                  hasGaps_,
-                  std::move(summaries_)};
-    ResetPoints();
-    return points;
-}
-
-void TLineSeries::PutPoints(Points&& points) noexcept {
-    xStored_ = points.xStored;
-    x_ = std::move(points.x);
-    yWide_ = points.yWide;
-    yWhole_ = std::move(points.yWhole);
-    yDoubles_ = std::move(points.yDoubles);
-    colorRuns_ = std::move(points.colorRuns);
-    labels_ = std::move(points.labels);
-    labelled_ = points.labelled;
-    hasExtents_ = points.hasExtents;
-    extentsCount_ = points.extentsCount;
-    minX_ = points.minX;
-    maxX_ = points.maxX;
-    minY_ = points.minY;
-    maxY_ = points.maxY;
-    xAscending_ = points.xAscending;
-    hasGaps_ = points.hasGaps;
-    summaries_ = std::move(points.summaries);
-}
-
 void TLineSeries::Clear() {
-    ResetPoints();
-    // The whole-number room stays: Reserve may have made it for what comes next.
-    yWhole_.clear();
+    points_.Clear();
     UpdatePlainAppends();
     owner_->SeriesCleared();
 }
@@ -186,18 +105,12 @@ void TLineSeries::ReplaceWithValues(std::vector<std::int32_t>&& values, TColor c
         return;
     }
     const std::size_t count = values.size();
-    // The one run's room, made while the old points still stand; nothing
-    // after it allocates.
-    if (count != 0 && colorRuns_.capacity() == 0) {
-        colorRuns_.reserve(1);
-    }
-    ResetPoints();
     // Points at x = index with whole y are what the compact form holds: the
-    // list becomes the y values as it is, and the series' old room goes.
-    yWhole_ = WholeValues(std::move(values));
-    if (count != 0) {
-        colorRuns_.push_back({0, color.Value});
-    }
+    // list becomes the y values as it is. The old points go only once the
+    // new stand, and the summaries come after them, in the memory they gave
+    // back.
+    points_ = SeriesPoints::OfValues(std::move(values), color.Value);
+    points_.UpdateSummaries();
     ReportReplaced(count);
 }
 
@@ -207,7 +120,7 @@ void TLineSeries::ReplaceByAdding(const std::vector<std::int32_t>& values, TColo
     // back as they were. The chart hears of nothing before the end.
     DetachedOwner detached(*owner_);
     SeriesOwner* const owner = std::exchange(owner_, &detached);
-    Points old = TakePoints();
+    SeriesPoints old = std::exchange(points_, SeriesPoints());
     UpdatePlainAppends();
     const std::size_t count = values.size();
     const bool backwards = AddedBackwards(count);
@@ -217,13 +130,14 @@ void TLineSeries::ReplaceByAdding(const std::vector<std::int32_t>& values, TColo
             AddXY(static_cast<double>(i), static_cast<double>(values[i]), QString(), color);
         }
     } catch (...) {
-        PutPoints(std::move(old));
+        points_ = std::move(old);
         owner_ = owner;
         UpdatePlainAppends();
         throw;
     }
     owner_ = owner;
-    summaries_.Clear();
+    old = SeriesPoints();
+    points_.UpdateSummaries();
     ReportReplaced(count);
 }
 
@@ -257,11 +171,11 @@ void TLineSeries::ReportReplaced(std::size_t count) {
 }
 
 double TLineSeries::XAt(std::size_t index) const {
-    return xStored_ ? x_[index] : static_cast<double>(index);
+    return points_.XStored ? points_.X[index] : static_cast<double>(index);
 }
 
 double TLineSeries::YAt(std::size_t index) const {
-    return yWide_ ? yDoubles_[index] : static_cast<double>(yWhole_[index]);
+    return points_.YWide ? points_.YDoubles[index] : static_cast<double>(points_.YWhole[index]);
 }
 
 void TLineSeries::StoreX(std::size_t room) {
@@ -270,23 +184,23 @@ void TLineSeries::StoreX(std::size_t room) {
     for (std::size_t i = 0; i < Size(); ++i) {
         x.push_back(static_cast<double>(i));
     }
-    x_ = std::move(x);
-    xStored_ = true;
+    points_.X = std::move(x);
+    points_.XStored = true;
 }
 
 void TLineSeries::WidenY(std::size_t room) {
     std::vector<double> wide;
-    wide.reserve(std::max(room, yWhole_.capacity()));
-    wide.assign(yWhole_.begin(), yWhole_.end());
-    yDoubles_ = std::move(wide);
-    yWhole_ = {};
-    yWide_ = true;
+    wide.reserve(std::max(room, points_.YWhole.capacity()));
+    wide.assign(points_.YWhole.begin(), points_.YWhole.end());
+    points_.YDoubles = std::move(wide);
+    points_.YWhole = {};
+    points_.YWide = true;
 }
 
 std::vector<std::uint32_t> TLineSeries::PointColors() const {
     std::vector<std::uint32_t> colors;
     colors.reserve(Size());
-    const ColorView view(colorRuns_, Size());
+    const ColorView view = points_.Colors();
     for (std::size_t i = 0; i < Size(); ++i) {
         colors.push_back(view[i]);
     }
@@ -300,30 +214,31 @@ void TLineSeries::SetPointColors(const std::vector<std::uint32_t>& colors) {
             runs.push_back({i, colors[i]});
         }
     }
-    colorRuns_ = std::move(runs);
+    points_.ColorRuns = std::move(runs);
 }
 
 void TLineSeries::InsertColor(std::size_t position, std::uint32_t color) {
     // The run that holds the point now at `position`.
-    auto run = std::upper_bound(colorRuns_.begin(), colorRuns_.end(), position,
+    auto run = std::upper_bound(points_.ColorRuns.begin(), points_.ColorRuns.end(), position,
                                 [](std::size_t at, const ColorRun& r) { return at < r.First; }) -
                1;
     auto shiftFrom = run + 1; // runs whose points all move up by one
     if (run->Color != color) {
-        if (run->First == position && run != colorRuns_.begin() && (run - 1)->Color == color) {
+        if (run->First == position && run != points_.ColorRuns.begin() &&
+            (run - 1)->Color == color) {
             // The new point ends the run before.
             shiftFrom = run;
         } else if (run->First == position) {
-            run = colorRuns_.insert(run, {position, color});
+            run = points_.ColorRuns.insert(run, {position, color});
             shiftFrom = run + 1;
         } else {
             // Splits the run in two around the new point.
             const std::uint32_t split = run->Color;
-            run = colorRuns_.insert(run + 1, {{position, color}, {position, split}});
+            run = points_.ColorRuns.insert(run + 1, {{position, color}, {position, split}});
             shiftFrom = run + 1;
         }
     }
-    for (auto later = shiftFrom; later != colorRuns_.end(); ++later) {
+    for (auto later = shiftFrom; later != points_.ColorRuns.end(); ++later) {
         ++later->First;
     }
 }
@@ -332,8 +247,6 @@ int TLineSeries::AddXYAnywhere(double x, double y, const QString& label, TColor 
     // Closed until the point is in: should an allocation below fail, the
     // inline path must not write into storage this one has replaced.
     appendRoom_ = 0;
-    // Points may move below: the extents must cover every point first.
-    CatchUpExtents();
     const std::size_t count = Size();
     if (count >= static_cast<std::size_t>(INT_MAX)) {
         throw Exception(TooManyPoints);
@@ -348,10 +261,10 @@ int TLineSeries::AddXYAnywhere(double x, double y, const QString& label, TColor 
     // points as they were.
     const std::size_t room = std::max<std::size_t>(count + 1, 2 * count);
     const bool xIsIndex = atEnd && x == static_cast<double>(count) && !std::signbit(x);
-    if (!xStored_ && !xIsIndex) {
+    if (!points_.XStored && !xIsIndex) {
         StoreX(room);
     }
-    if (!yWide_ && !WholeInt32(y)) {
+    if (!points_.YWide && !WholeInt32(y)) {
         WidenY(room);
     }
     const auto makeRoom = [room](auto& values) {
@@ -359,27 +272,27 @@ int TLineSeries::AddXYAnywhere(double x, double y, const QString& label, TColor 
             values.reserve(room);
         }
     };
-    if (xStored_) {
-        makeRoom(x_);
+    if (points_.XStored) {
+        makeRoom(points_.X);
     }
-    if (yWide_) {
-        makeRoom(yDoubles_);
+    if (points_.YWide) {
+        makeRoom(points_.YDoubles);
     } else {
-        makeRoom(yWhole_);
+        makeRoom(points_.YWhole);
     }
-    colorRuns_.reserve(colorRuns_.size() + 2);
-    if (!label.isEmpty() && !labelled_) {
-        labels_.resize(count);
-        labelled_ = true;
+    points_.ColorRuns.reserve(points_.ColorRuns.size() + 2);
+    if (!label.isEmpty() && !points_.Labelled) {
+        points_.Labels.resize(count);
+        points_.Labelled = true;
     }
-    if (labelled_) {
-        makeRoom(labels_);
+    if (points_.Labelled) {
+        makeRoom(points_.Labels);
     }
 
     std::size_t position = count;
     if (atEnd) {
         if (count != 0 && !(x >= lastX)) {
-            xAscending_ = false;
+            points_.XAscending = false;
         }
     } else {
         // A point that would break the order goes after the last point with
@@ -396,36 +309,35 @@ int TLineSeries::AddXYAnywhere(double x, double y, const QString& label, TColor 
             }
         }
         position = low;
-        xAscending_ = order == TChartValueList::loAscending && xAscending_;
-        SummariesStale();
+        points_.XAscending = order == TChartValueList::loAscending && points_.XAscending;
+        points_.Summaries.Invalidate();
     }
     const auto at = [position](auto& values) {
         return values.begin() + static_cast<std::ptrdiff_t>(position);
     };
-    if (xStored_) {
-        x_.insert(at(x_), x);
+    if (points_.XStored) {
+        points_.X.insert(at(points_.X), x);
     }
-    if (yWide_) {
-        yDoubles_.insert(at(yDoubles_), y);
+    if (points_.YWide) {
+        points_.YDoubles.insert(at(points_.YDoubles), y);
     } else {
-        yWhole_.insert(at(yWhole_), static_cast<std::int32_t>(y));
+        points_.YWhole.insert(at(points_.YWhole), static_cast<std::int32_t>(y));
     }
     if (position == count) {
-        if (colorRuns_.empty() || colorRuns_.back().Color != color.Value) {
-            colorRuns_.push_back({count, color.Value});
+        if (points_.ColorRuns.empty() || points_.ColorRuns.back().Color != color.Value) {
+            points_.ColorRuns.push_back({count, color.Value});
         }
     } else {
         InsertColor(position, color.Value);
     }
-    if (labelled_) {
-        labels_.insert(at(labels_), label);
+    if (points_.Labelled) {
+        points_.Labels.insert(at(points_.Labels), label);
     }
     if (std::isfinite(x) && std::isfinite(y)) {
-        UpdateExtents(x, y);
+        points_.Extents.Take(x, y);
     } else {
-        hasGaps_ = true;
+        points_.HasGaps = true;
     }
-    extentsCount_ = Size();
     UpdatePlainAppends();
     Changed();
     return static_cast<int>(position);
@@ -447,18 +359,18 @@ void TLineSeries::Reserve(std::size_t count) {
     };
     // The compact form first: a series goes back to it when cleared. Its
     // room has its pages mapped as it is made.
-    yWhole_.reserve(size);
-    if (colorRuns_.capacity() < 2) {
-        colorRuns_.reserve(2);
+    points_.YWhole.reserve(size);
+    if (points_.ColorRuns.capacity() < 2) {
+        points_.ColorRuns.reserve(2);
     }
-    if (yWide_) {
-        reserve(yDoubles_);
+    if (points_.YWide) {
+        reserve(points_.YDoubles);
     }
-    if (xStored_) {
-        reserve(x_);
+    if (points_.XStored) {
+        reserve(points_.X);
     }
-    if (labelled_) {
-        labels_.reserve(size);
+    if (points_.Labelled) {
+        points_.Labels.reserve(size);
     }
     UpdateAppendRoom();
 }
@@ -485,98 +397,50 @@ double TLineSeries::YValue(int index) const {
 
 TColor TLineSeries::ValueColor(int index) const {
     CheckIndex(index);
-    return TColor{ColorView(colorRuns_, Size())[static_cast<std::size_t>(index)]};
+    return TColor{points_.Colors()[static_cast<std::size_t>(index)]};
 }
 
 QString TLineSeries::Label(int index) const {
     CheckIndex(index);
-    return labelled_ ? labels_[static_cast<std::size_t>(index)] : QString();
+    return points_.Labelled ? points_.Labels[static_cast<std::size_t>(index)] : QString();
 }
 
 SeriesData TLineSeries::Data() const {
-    const XView x = xStored_ ? XView(x_) : XView::Implicit(Size());
-    const YView y = yWide_ ? YView(yDoubles_) : YView(yWhole_);
-    const ColorView colors(colorRuns_, Size());
-    return SeriesData{x,
+    const YView y = points_.YValues();
+    return SeriesData{points_.XValues(),
                       y,
-                      colors,
+                      points_.Colors(),
                       seriesColor_.Value,
-                      hasGaps_ ? nullptr : summaries_.Pyramid(y),
-                      xAscending_ && !hasGaps_};
-}
-
-void TLineSeries::UpdateSummaries() {
-    // The summaries cannot take NaN: a series with gaps is drawn point by point.
-    if (hasGaps_) {
-        return;
-    }
-    const SeriesData data = Data();
-    summaries_.Update(data.Y, data.Colors);
+                      points_.Summarized() ? points_.Summaries.Pyramid(y) : nullptr,
+                      points_.XAscending && !points_.HasGaps};
 }
 
 void TLineSeries::UpdatePlainAppends() {
-    plainAppends_ = !labelled_ && !hasGaps_ && xValues_->Order() == TChartValueList::loAscending &&
+    plainAppends_ = !points_.Labelled && !points_.HasGaps &&
+                    xValues_->Order() == TChartValueList::loAscending &&
                     xValues_->Multiplier() == 1 && yValues_->Multiplier() == 1;
-    compactAppends_ = plainAppends_ && !xStored_ && !yWide_ && Size() != 0;
-    appendColor_ = colorRuns_.empty() ? 0 : colorRuns_.back().Color;
+    compactAppends_ = plainAppends_ && !points_.XStored && !points_.YWide && Size() != 0;
+    appendColor_ = points_.ColorRuns.empty() ? 0 : points_.ColorRuns.back().Color;
     UpdateAppendRoom();
 }
 
 void TLineSeries::UpdateAppendRoom() {
     appendX_ =
         compactAppends_ ? static_cast<double>(Size()) : std::numeric_limits<double>::quiet_NaN();
-    appendRoom_ =
-        compactAppends_ ? std::min(yWhole_.capacity(), static_cast<std::size_t>(INT_MAX)) : 0;
-}
-
-void TLineSeries::SummariesStale() {
-    summaries_.Invalidate();
-}
-
-void TLineSeries::Reordered() {
-    SummariesStale();
-    Changed();
+    appendRoom_ = compactAppends_
+                      ? std::min(points_.YWhole.capacity(), static_cast<std::size_t>(INT_MAX))
+                      : 0;
 }
 
 void TLineSeries::Changed() {
     owner_->SeriesChanged();
 }
 
-void TLineSeries::ExtendExtents() const {
-    // The points not yet counted are whole y at x = index, appended after a
-    // first point or taken over from a list.
-    const std::size_t from = extentsCount_;
-    const std::size_t to = Size();
-    std::int32_t low = yWhole_[from];
-    std::int32_t high = low;
-    for (std::size_t i = from + 1; i < to; ++i) {
-        low = std::min(low, yWhole_[i]);
-        high = std::max(high, yWhole_[i]);
-    }
-    UpdateExtents(static_cast<double>(from), low);
-    UpdateExtents(static_cast<double>(to - 1), high);
-    extentsCount_ = to;
-}
-
-void TLineSeries::UpdateExtents(double x, double y) const {
-    if (!hasExtents_) {
-        minX_ = maxX_ = x;
-        minY_ = maxY_ = y;
-        hasExtents_ = true;
-        return;
-    }
-    minX_ = std::min(minX_, x);
-    maxX_ = std::max(maxX_, x);
-    minY_ = std::min(minY_, y);
-    maxY_ = std::max(maxY_, y);
-}
-
 void TLineSeries::SortByX() {
     appendRoom_ = 0; // reopened when the points are in their new order
-    CatchUpExtents();
     const auto order = xValues_->Order();
     // Points at their index are in ascending order already.
-    const bool sorted = !xStored_ && order == TChartValueList::loAscending;
+    const bool sorted = !points_.XStored && order == TChartValueList::loAscending;
     if (order != TChartValueList::loNone && Size() > 1 && !sorted) {
         std::vector<std::size_t> permutation(Size());
         std::iota(permutation.begin(), permutation.end(), std::size_t{0});
@@ -585,20 +449,22 @@ void TLineSeries::SortByX() {
         };
         std::stable_sort(permutation.begin(), permutation.end(), byX);
         std::vector<std::uint32_t> colors = PointColors();
-        if (!xStored_) {
+        if (!points_.XStored) {
             StoreX(Size());
         }
-        Permute(x_, permutation);
-        Permute(yWhole_, permutation);
-        Permute(yDoubles_, permutation);
+        Permute(points_.X, permutation);
+        Permute(points_.YWhole, permutation);
+        Permute(points_.YDoubles, permutation);
         Permute(colors, permutation);
-        Permute(labels_, permutation);
+        Permute(points_.Labels, permutation);
         SetPointColors(colors);
     }
-    xAscending_ = true;
-    for (std::size_t i = 1; i < Size() && xAscending_; ++i) {
-        xAscending_ = !(XAt(i) < XAt(i - 1));
+    points_.XAscending = true;
+    for (std::size_t i = 1; i < Size() && points_.XAscending; ++i) {
+        points_.XAscending = !(XAt(i) < XAt(i - 1));
     }
     UpdatePlainAppends();
-    Reordered();
+    points_.Summaries.Invalidate();
+    points_.UpdateSummaries();
+    Changed();
 }

@@ -1,12 +1,10 @@
 #pragma once
 
 #include "platform/charts/SeriesOwner.h"
+#include "platform/charts/SeriesPoints.h"
 #include "platform/charts/TChartValueList.h"
 #include "platform/charts/TSeriesMarks.h"
 #include "platform/charts/TSeriesPointer.h"
-#include "platform/charts/WholeValues.h"
-#include "platform/charts/density/PointViews.h"
-#include "platform/charts/density/SeriesSummaries.h"
 #include "platform/forms/TColor.h"
 #include "platform/forms/TPen.h"
 
@@ -112,52 +110,38 @@ public:
 
     /// Whether some point has finite x and y, so that the extents below mean
     /// something.
-    bool HasExtents() const {
-        CatchUpExtents();
-        return hasExtents_;
-    }
+    bool HasExtents() const { return points_.Extents.Any; }
     /// The smallest and largest finite x and y over the points.
-    double MinXValue() const {
-        CatchUpExtents();
-        return minX_;
-    }
-    double MaxXValue() const {
-        CatchUpExtents();
-        return maxX_;
-    }
-    double MinYValue() const {
-        CatchUpExtents();
-        return minY_;
-    }
-    double MaxYValue() const {
-        CatchUpExtents();
-        return maxY_;
-    }
+    double MinXValue() const { return points_.Extents.MinX; }
+    double MaxXValue() const { return points_.Extents.MaxX; }
+    double MinYValue() const { return points_.Extents.MinY; }
+    double MaxYValue() const { return points_.Extents.MaxY; }
 
     /// A view of the points for drawing, valid until the next change, with
-    /// the summary pyramid when UpdateSummaries made it for these points.
+    /// the summary pyramid while it describes these points.
     SeriesData Data() const;
-    /// Brings the summary pyramid that every large painter reads up to date:
-    /// a pass over the points after a load, a look at the new ones after
-    /// appends. Nothing while the series has gaps.
-    void UpdateSummaries();
+    /// Brings the summaries that every large painter reads up to date with
+    /// the points added one by one since: a look at the new ones after
+    /// appends, a pass over all after an insert. A load, a clear and a sort
+    /// do this themselves at their end; AddXY leaves it to the end of its
+    /// batch, which is when the chart calls this, before it paints, so that a
+    /// loop of AddXY costs O(1) a point. Best effort: without the memory for
+    /// them there are none, and drawing reads the points.
+    void UpdateSummaries() noexcept { points_.UpdateSummaries(); }
 
     /// Whether x never falls from one point to the next, so that drawing may
     /// search it.
-    bool XAscending() const { return xAscending_; }
+    bool XAscending() const { return points_.XAscending; }
     /// Whether some point has an x or y that is not a finite number; the line
     /// has a gap there, and such points count for no axis.
-    bool HasGaps() const { return hasGaps_; }
+    bool HasGaps() const { return points_.HasGaps; }
 
 private:
     int AddXYAnywhere(double x, double y, const QString& label, TColor color);
     void ReplaceByAdding(const std::vector<std::int32_t>& values, TColor color);
     bool AddedBackwards(std::size_t count) const;
-    void ResetPoints() noexcept;
-    struct Points;
-    Points TakePoints() noexcept;
-    void PutPoints(Points&& points) noexcept;
     void ReportReplaced(std::size_t count);
+    std::size_t Size() const { return points_.Size(); }
     double XAt(std::size_t index) const;
     double YAt(std::size_t index) const;
     void StoreX(std::size_t room);
@@ -166,18 +150,9 @@ private:
     std::vector<std::uint32_t> PointColors() const;
     void SetPointColors(const std::vector<std::uint32_t>& colors);
     void Changed();
-    void Reordered();
-    void SummariesStale();
     void UpdatePlainAppends();
     void UpdateAppendRoom();
     void SortByX();
-    void UpdateExtents(double x, double y) const;
-    void CatchUpExtents() const {
-        if (extentsCount_ != Size()) {
-            ExtendExtents();
-        }
-    }
-    void ExtendExtents() const;
     void CheckIndex(int index) const;
 
     SeriesOwner* owner_;
@@ -190,36 +165,7 @@ private:
     TChartValueList* const xValues_;
     TChartValueList* const yValues_;
 
-    // The y list in use holds one value per point: its size is the count.
-    std::size_t Size() const { return yWide_ ? yDoubles_.size() : yWhole_.size(); }
-    // x is stored only from the first point whose x is not its index.
-    bool xStored_ = false;
-    std::vector<double> x_;
-    // y as whole numbers until the first that is not one, then all as doubles.
-    bool yWide_ = false;
-    WholeValues yWhole_;
-    std::vector<double> yDoubles_;
-    // Adjacent runs differ in colour; the first starts at 0.
-    std::vector<ColorRun> colorRuns_;
-    // Labels are rare, so the list is only made for the first non-empty one.
-    std::vector<QString> labels_;
-    bool labelled_ = false;
-    // Extents over the finite values of the first extentsCount_ points. The
-    // points after those were all appended by the inline path or taken over
-    // from a list, which leave the extents to the first look at them: one
-    // pass over a load's integers costs less than a test of each as it
-    // comes. Every other change brings them up to date first.
-    mutable bool hasExtents_ = false;
-    mutable std::size_t extentsCount_ = 0;
-    mutable double minX_ = 0;
-    mutable double maxX_ = 0;
-    mutable double minY_ = 0;
-    mutable double maxY_ = 0;
-    bool xAscending_ = true;
-    // Summaries of y for drawing, brought up to date by UpdateSummaries.
-    SeriesSummaries summaries_;
-    // The summaries cannot take NaN; a series with gaps is drawn point by point.
-    bool hasGaps_ = false;
+    SeriesPoints points_;
     // Unlabelled points in order, unscaled, no gaps: what AddXY's inline
     // path takes for granted, kept up to date with its parts.
     bool plainAppends_ = false;
@@ -242,13 +188,14 @@ inline bool WholeInt32(double y) {
 inline int TLineSeries::AddXY(double x, double y, const QString& label, TColor color) {
     // A load appends millions of unlabelled points at x = 0, 1, 2, ... with
     // whole y in one colour into room made for them. They take this path,
-    // inline in the caller's loop: one integer stored, nothing to search,
-    // move, scale or allocate, and the extents left to the first look at
-    // them. Everything else takes the general one.
-    const std::size_t count = yWhole_.size(); // the count, while the path is open
+    // inline in the caller's loop: one integer stored and the extents
+    // widened, nothing to search, move, scale or allocate, the summaries
+    // left to the end of the batch. Everything else takes the general one.
+    const std::size_t count = points_.YWhole.size(); // the count, while the path is open
     if (x == appendX_ && count < appendRoom_ && color.Value == appendColor_ && WholeInt32(y) &&
         label.isEmpty()) {
-        yWhole_.AppendInRoom(static_cast<std::int32_t>(y));
+        points_.YWhole.AppendInRoom(static_cast<std::int32_t>(y));
+        points_.Extents.Take(x, y);
         appendX_ = x + 1;
         owner_->SeriesChanged();
         return static_cast<int>(count);

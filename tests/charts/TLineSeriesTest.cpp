@@ -1,5 +1,7 @@
 #include "platform/charts/ChartClasses.h"
 #include "platform/charts/density/LineDecimation.h"
+#include "platform/charts/density/SummaryPyramid.h"
+#include "platform/charts/math/ChartTransform.h"
 #include "platform/rtl/Exception.h"
 #include "tests/charts/ChartTestSupport.h"
 #include "tests/support/ExpectThrowMessage.h"
@@ -259,6 +261,42 @@ struct PaintCounter : QObject {
     }
 };
 
+// The first way the summaries a series keeps differ from those a fresh build
+// over its points gives, node by node, or nothing; a series keeps none while
+// they would not describe its points.
+std::string SummaryDifference(const SeriesData& data) {
+    if (data.Pyramid == nullptr) {
+        return {};
+    }
+    SummaryPyramid fresh;
+    fresh.Build(data.Y, data.Colors);
+    const SummaryPyramid& kept = *data.Pyramid;
+    if (kept.Size() != data.Y.size() || kept.Levels() != fresh.Levels()) {
+        return "summaries of " + std::to_string(kept.Size()) + " points in " +
+               std::to_string(kept.Levels()) + " levels, for " + std::to_string(data.Y.size()) +
+               " in " + std::to_string(fresh.Levels());
+    }
+    for (std::size_t level = 0; level < fresh.Levels(); ++level) {
+        if (kept.Nodes(level) != fresh.Nodes(level)) {
+            return "nodes of level " + std::to_string(level);
+        }
+        for (std::size_t i = 0; i < fresh.Nodes(level); ++i) {
+            const SummaryPyramid::Node& a = kept.At(level, i);
+            const SummaryPyramid::Node& b = fresh.At(level, i);
+            if (a.Min() != b.Min() || a.Max() != b.Max() || a.Step() != b.Step() ||
+                a.SameColor() != b.SameColor() || a.Color() != b.Color()) {
+                return "node " + std::to_string(i) + " of level " + std::to_string(level);
+            }
+        }
+    }
+    const RangeSummary a = kept.Summarize(0, kept.Size());
+    const RangeSummary b = fresh.Summarize(0, fresh.Size());
+    if (a.Min != b.Min || a.Max != b.Max || a.SameColor != b.SameColor || a.Color != b.Color) {
+        return "summary of all points";
+    }
+    return {};
+}
+
 // The first way `got` differs from `want` as the series' readers see them,
 // or nothing.
 std::string Difference(const TLineSeries& got, const TLineSeries& want) {
@@ -286,6 +324,14 @@ std::string Difference(const TLineSeries& got, const TLineSeries& want) {
         (got.MinXValue() != want.MinXValue() || got.MaxXValue() != want.MaxXValue() ||
          got.MinYValue() != want.MinYValue() || got.MaxYValue() != want.MaxYValue())) {
         return "extents";
+    }
+    if ((gotData.Pyramid == nullptr) != (wantData.Pyramid == nullptr)) {
+        return gotData.Pyramid == nullptr ? "no summaries" : "summaries where none are wanted";
+    }
+    for (const SeriesData* data : {&gotData, &wantData}) {
+        if (std::string summaries = SummaryDifference(*data); !summaries.empty()) {
+            return summaries;
+        }
     }
     return {};
 }
@@ -364,8 +410,10 @@ TEST(LineSeries, ReplacingWithValuesEqualsClearingAndAddingThem) {
             for (std::size_t i = 0; i < row.values.size(); ++i) {
                 added.AddXY(static_cast<double>(i), row.values[i], QString(), LoadedPointColor);
             }
+            // The load made its summaries itself; the additions leave them
+            // to the end of their batch.
+            added.UpdateSummaries();
             EXPECT_EQ(Difference(replaced, added), "");
-            EXPECT_EQ(replaced.Data().Pyramid, nullptr);
             if (!row.values.empty()) {
                 EXPECT_EQ(replaced.Data().Y.Address() == memory, row.adopts);
             }
@@ -387,6 +435,9 @@ TEST(LineSeries, ReplacingWithValuesEqualsClearingAndAddingThem) {
                           added.AddXY(point.x, point.y, label, TColor{point.color}))
                     << point.x;
             }
+            EXPECT_EQ(Difference(replaced, added), "");
+            replaced.UpdateSummaries();
+            added.UpdateSummaries();
             EXPECT_EQ(Difference(replaced, added), "");
         }
     }
@@ -583,6 +634,121 @@ TEST(LineSeries, ReservedRoomTakesAllAppendsInPlace) {
     }
     EXPECT_EQ(series.Data().Y.Address(), first);
     EXPECT_EQ(series.Count(), 10000);
+}
+
+// A series with room made and no point yet: its first point and those after
+// it, which the inline path takes while there is room, keep their colour.
+// Black is 0, the colour that path would take while no run exists.
+TEST(LineSeries, PointsIntoTheRoomOfAnEmptySeriesKeepTheirColour) {
+    Chart1Window window;
+    // Series2 draws its line, two pixels wide, and no markers.
+    TLineSeries& series = *window.Chart->Series(1);
+    series.Reserve(4);
+    series.AddXY(0, 5, QString(), clBlack);
+    ASSERT_EQ(series.Count(), 1);
+    EXPECT_EQ(series.ValueColor(0), clBlack);
+    // Into the room and one beyond it.
+    const std::vector<double> ys = {5, 7, 6, 9, 8};
+    for (std::size_t i = 1; i < ys.size(); ++i) {
+        EXPECT_EQ(series.AddXY(static_cast<double>(i), ys[i], QString(), clBlack),
+                  static_cast<int>(i));
+    }
+    ASSERT_EQ(series.Count(), static_cast<int>(ys.size()));
+    for (int i = 0; i < series.Count(); ++i) {
+        EXPECT_EQ(series.YValue(i), ys[static_cast<std::size_t>(i)]) << i;
+        EXPECT_EQ(series.ValueColor(i), clBlack) << i;
+    }
+    const QImage image = Grab(*window.Chart);
+    const ChartTransform view = window.Chart->Transform();
+    for (std::size_t i = 1; i < ys.size(); ++i) {
+        const double x = static_cast<double>(i) - 0.5;
+        EXPECT_EQ(PixelAt(image, view.PlotToPixels(x, (ys[i - 1] + ys[i]) / 2)), QColor(Qt::black))
+            << "the segment into point " << i;
+    }
+}
+
+std::vector<std::int32_t> Walk(std::size_t count) {
+    std::vector<std::int32_t> values;
+    values.reserve(count);
+    std::int32_t at = 11000;
+    for (std::size_t i = 0; i < count; ++i) {
+        at += static_cast<std::int32_t>((i * 7919) % 41) - 20;
+        values.push_back(at);
+    }
+    return values;
+}
+
+// Every change leaves the summaries describing the points as a fresh build
+// over them would, or leaves none: a load, a sort and a clear at their end,
+// a batch of additions once the chart paints, which is its end.
+TEST(LineSeries, SummariesDescribeThePointsAtTheEndOfEachChange) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const auto append = [](TLineSeries& series, double yOffset, TColor color) {
+        for (int i = 1000; i < 3000; ++i) {
+            series.AddXY(i, (i * 13) % 101 + yOffset, QString(), color);
+        }
+    };
+    struct Row {
+        const char* name;
+        std::function<void(TLineSeries&)> change;
+        bool atOnce;     // summaries right after the change
+        bool afterPaint; // after the chart's next paint
+    };
+    const Row rows[] = {
+        {"Load", [](TLineSeries& s) { s.ReplaceWithValues(Walk(3000), LoadedPointColor); }, true,
+         true},
+        {"ScaledLoad",
+         [](TLineSeries& s) {
+             s.YValues()->SetMultiplier(0.5);
+             s.ReplaceWithValues(Walk(3000), LoadedPointColor);
+         },
+         true, true},
+        {"AppendsIntoRoom",
+         [&append](TLineSeries& s) {
+             s.Reserve(4000);
+             append(s, 0, LoadedPointColor);
+         },
+         false, true},
+        {"AppendsInTwoColours",
+         [&append](TLineSeries& s) {
+             append(s, 0, clRed);
+             s.AddXY(3000, 1, QString(), LoadedPointColor);
+         },
+         false, true},
+        {"WideAppends", [&append](TLineSeries& s) { append(s, 0.5, LoadedPointColor); }, false,
+         true},
+        {"Insert", [](TLineSeries& s) { s.AddXY(500.5, -7, QString(), LoadedPointColor); }, false,
+         true},
+        {"Sort",
+         [](TLineSeries& s) {
+             s.XValues()->SetOrder(TChartValueList::loNone);
+             s.AddXY(-5, 3, QString(), clRed);
+             s.XValues()->SetOrder(TChartValueList::loAscending);
+         },
+         true, true},
+        {"OutOfOrder",
+         [](TLineSeries& s) {
+             s.XValues()->SetOrder(TChartValueList::loNone);
+             s.AddXY(-5, 3, QString(), clRed);
+         },
+         false, false},
+        {"Gap", [nan](TLineSeries& s) { s.AddXY(1000, nan); }, false, false},
+        {"Clear", [](TLineSeries& s) { s.Clear(); }, false, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Chart1Window window;
+        TLineSeries& series = *window.Series1;
+        series.ReplaceWithValues(Walk(1000), LoadedPointColor);
+        ASSERT_NE(series.Data().Pyramid, nullptr) << "the first load";
+
+        row.change(series);
+        EXPECT_EQ(series.Data().Pyramid != nullptr, row.atOnce);
+        EXPECT_EQ(SummaryDifference(series.Data()), "");
+        Grab(*window.Chart);
+        EXPECT_EQ(series.Data().Pyramid != nullptr, row.afterPaint);
+        EXPECT_EQ(SummaryDifference(series.Data()), "");
+    }
 }
 
 // A value list longer than a series can index must fail before the old

@@ -1,4 +1,5 @@
 #include "platform/charts/TChart.h"
+#include "platform/charts/density/LineDecimation.h"
 #include "platform/charts/density/PixelGeometry.h"
 #include "platform/forms/TApplication.h"
 #include "tests/reliability/ErrorBoxReader.h"
@@ -99,11 +100,11 @@ protected:
     const ErrorBoxReader boxes_;
 };
 
-// A paint that cannot get the memory for the summaries of the points, built
-// at the first paint after a load, still paints them, the same picture,
-// without the summaries; one without memory for a series' picture leaves it
-// out.
-TEST_F(ClickEnds, PaintWithoutRoomForTheSummariesShowsTheSamePicture) {
+// A click that cannot get the memory for the summaries of the points, made
+// once the points are in, still loads them, and the chart paints the same
+// picture without the summaries; one without memory for a series' picture
+// leaves it out.
+TEST_F(ClickEnds, ClickWithoutRoomForTheSummariesShowsTheSamePicture) {
     // A walk of 200,000 points: 3,125 blocks, whose summaries take one
     // allocation of 3,125 nodes of 24 bytes.
     constexpr std::size_t Points = 200'000;
@@ -116,21 +117,27 @@ TEST_F(ClickEnds, PaintWithoutRoomForTheSummariesShowsTheSamePicture) {
             out << at << '\n';
         }
     }
+    TChart& chart = *form_.Chart1;
     const int before = boxes_.Count();
     form_.Button1->click();
     ASSERT_EQ(boxes_.Count(), before);
-    ASSERT_EQ(form_.Series1->Count(), static_cast<int>(Points));
-    TChart& chart = *form_.Chart1;
-    QImage failed(chart.size(), QImage::Format_ARGB32_Premultiplied);
+    ASSERT_NE(form_.Series1->Data().Pyramid, nullptr);
+    QImage painted(chart.size(), QImage::Format_ARGB32_Premultiplied);
+    chart.render(&painted);
     {
         AllocationFaults allocations;
         allocations.FailFirstSized(BlockNodes, BlockNodes);
-        EXPECT_NO_THROW(chart.render(&failed));
-        EXPECT_TRUE(allocations.Failed()) << "the paint made no allocation of that size";
+        form_.Button1->click();
+        EXPECT_TRUE(allocations.Failed()) << "the click made no allocation of that size";
     }
-    QImage painted(chart.size(), QImage::Format_ARGB32_Premultiplied);
-    chart.render(&painted);
+    ASSERT_EQ(boxes_.Count(), before);
+    ASSERT_EQ(form_.Series1->Count(), static_cast<int>(Points));
+    EXPECT_EQ(form_.Series1->Data().Pyramid, nullptr);
+    QImage failed(chart.size(), QImage::Format_ARGB32_Premultiplied);
+    EXPECT_NO_THROW(chart.render(&failed));
     EXPECT_EQ(failed, painted);
+    form_.Button1->click();
+    ASSERT_NE(form_.Series1->Data().Pyramid, nullptr) << "the next load made no summaries";
 
     // Without memory for the markers' picture the series is left out of that
     // paint, not the program ended; the next paints as before.
