@@ -2,6 +2,7 @@
 
 #include "platform/charts/density/Gallop.h"
 #include "platform/charts/density/RowBits.h"
+#include "platform/charts/density/RowKernels.h"
 #include "platform/charts/density/SummaryPyramid.h"
 #include "platform/charts/math/ChartTransform.h"
 #include "platform/rtl/PopCount.h"
@@ -37,73 +38,6 @@ std::size_t ColumnEnd(const SeriesData& data, const ChartTransform& view, std::s
         data.X.IsImplicit() ? IndexGuess(view.PixelToX(column + 1), from, to) : from;
     return GallopForwardFrom(from, to, guess, inColumn);
 }
-
-// Where the rows of a column's points land among its row bytes: each row of
-// the clip box at its offset from the box's top plus Pad, every row outside
-// the box at Trash, so that a point there marks nothing.
-struct RowMapping {
-    static constexpr std::uint32_t Pad = 2;
-    double Above = 0;       // pixel row just above the clip box
-    double Below = 0;       // pixel row just below it
-    std::int32_t First = 0; // pixel row of the box's top
-    std::uint32_t Rows = 0;
-    std::uint32_t Trash = 0;
-};
-
-// The row bytes of `count` values, in a loop of arithmetic on doubles alone
-// that the compiler turns into vector code. The row is the floor of the
-// pixel position, as RowOf finds it, brought into [Above, Below] first:
-// floor is monotone, so clamping before or after agrees. Adding and taking
-// away 1.5 * 2^52 rounds a double of magnitude below 2^51 to the nearest
-// whole number, exactly; one less where that lies above is the floor.
-template <class T>
-[[gnu::always_inline]] inline void RowBytesLoop(const T* y, std::size_t count,
-                                                const ChartTransform& view, const RowMapping& map,
-                                                std::int32_t* out) {
-    constexpr double Round = 6755399441055744.0; // 1.5 * 2^52
-    const auto rows = static_cast<double>(map.Rows);
-    const auto trash = static_cast<double>(map.Trash);
-    const auto first = static_cast<double>(map.First);
-    for (std::size_t k = 0; k < count; ++k) {
-        double pixel = view.YToPixel(static_cast<double>(y[k]));
-        pixel = pixel < map.Above ? map.Above : pixel;
-        pixel = pixel > map.Below ? map.Below : pixel;
-        const double nearest = (pixel + Round) - Round;
-        const double offset = nearest - (nearest > pixel ? 1.0 : 0.0) - first;
-        const bool inside = (offset >= 0) & (offset < rows);
-        out[k] = static_cast<std::int32_t>(inside ? offset + RowMapping::Pad : trash);
-    }
-}
-
-template <class T>
-void RowBytes(const T* y, std::size_t count, const ChartTransform& view, const RowMapping& map,
-              std::int32_t* out) {
-    RowBytesLoop(y, count, view, map, out);
-}
-
-#if defined(__x86_64__)
-// The same loop in vectors of four doubles, on processors that have them:
-// the same operations on each value, so the same rows to the bit.
-template <class T>
-[[gnu::target("avx2")]] void WideRowBytes(const T* y, std::size_t count, const ChartTransform& view,
-                                          const RowMapping& map, std::int32_t* out) {
-    RowBytesLoop(y, count, view, map, out);
-}
-
-bool WideVectors() {
-    return static_cast<bool>(__builtin_cpu_supports("avx2"));
-}
-#else
-template <class T>
-void WideRowBytes(const T* y, std::size_t count, const ChartTransform& view, const RowMapping& map,
-                  std::int32_t* out) {
-    RowBytesLoop(y, count, view, map, out);
-}
-
-bool WideVectors() {
-    return false;
-}
-#endif
 
 // The markers of one pixel column: which rows lie within one row of a point
 // (the rows its markers' outlines reach), and which rows keep their centre
@@ -594,11 +528,7 @@ private:
             for (std::size_t i = ahead; i < begin; i += 64 / sizeof(T)) {
                 __builtin_prefetch(y + i);
             }
-            if (wide_) {
-                WideRowBytes(y + begin, end - begin, view, map, at);
-            } else {
-                RowBytes(y + begin, end - begin, view, map, at);
-            }
+            vector_kernels::RowBytes(wide_, y + begin, end - begin, view, map, at);
             const std::size_t before = unmarked;
             if (marking) {
                 for (std::size_t k = end - begin; k > 0;) {
@@ -768,7 +698,7 @@ private:
     std::size_t rows_;
     std::size_t words_;
     RowMapping map_;
-    bool wide_ = WideVectors();
+    bool wide_ = vector_code::WideVectors();
     // One byte per row of the clip box, at Pad + row, 1 for the rows within
     // one row of a point met; room around for a point's neighbours and Trash.
     std::vector<std::uint8_t> near_;
