@@ -6,14 +6,6 @@
 
 namespace {
 
-bool ProcessorHasWideVectors() {
-#if defined(__x86_64__)
-    return static_cast<bool>(__builtin_cpu_supports("avx2"));
-#else
-    return false;
-#endif
-}
-
 bool ScalarAskedFor() {
     const char* const value = std::getenv("VALUECHART_SCALAR_ONLY");
     return value != nullptr && !std::string_view(value).empty() && std::string_view(value) != "0";
@@ -28,13 +20,21 @@ std::atomic<bool>& Forced() {
 
 namespace vector_code {
 
-bool WideVectors() {
-    static const bool wide = ProcessorHasWideVectors();
-    return wide && !Forced().load(std::memory_order_relaxed);
+bool ProcessorHasWideVectors() {
+#if defined(__x86_64__)
+    static const bool wide = static_cast<bool>(__builtin_cpu_supports("avx2"));
+    return wide;
+#else
+    return false;
+#endif
 }
 
-void ForceScalar(bool forced) {
-    Forced().store(forced, std::memory_order_relaxed);
+bool WideVectors() {
+    return ProcessorHasWideVectors() && !Forced().load(std::memory_order_relaxed);
+}
+
+bool ForceScalar(bool forced) {
+    return Forced().exchange(forced, std::memory_order_relaxed);
 }
 
 } // namespace vector_code

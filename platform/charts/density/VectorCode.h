@@ -23,7 +23,10 @@ namespace vector_code {
 bool WideVectors();
 
 /// Forces the scalar twins (true) or gives the choice back to the processor
-/// (false), for tests that run both.
-void ForceScalar(bool forced);
+/// (false), for tests that run both; returns whether they were forced.
+bool ForceScalar(bool forced);
+
+/// Whether the processor has the wide twins' instructions, forced or not.
+bool ProcessorHasWideVectors();
 
 } // namespace vector_code
