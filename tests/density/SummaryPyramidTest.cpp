@@ -260,7 +260,8 @@ TEST(SummaryPyramid, NodesAndScansSumUpTheirPointsAfterBuildOrAppends) {
 }
 
 // Every range of a few blocks, and random ones of a long series, against the
-// model: the ragged ends scanned, the blocks between them from the nodes.
+// model: the ragged ends scanned, the blocks between them from the nodes;
+// and the bounds that the nodes alone give.
 TEST(SummaryPyramid, SummariesOfAnyRangeAgreeWithTheModel) {
     const std::size_t B = SummaryPyramid::BlockSize;
     for (const std::size_t n : {std::size_t{1}, B - 1, B, B + 1, 5 * B + 3, std::size_t{20011}}) {
@@ -277,6 +278,15 @@ TEST(SummaryPyramid, SummariesOfAnyRangeAgreeWithTheModel) {
             if (expected.SameColor) {
                 ASSERT_EQ(summary.Color, expected.Color) << first << ".." << last;
             }
+            // Bounds from the nodes hold the range, and no more than the
+            // blocks that hold it (and the points past the last whole one).
+            const auto [low, high] = pyramid.Bounds(first, last);
+            const Expected blocks =
+                Model(series, first / B * B, std::min(n, (last + B - 1) / B * B));
+            ASSERT_LE(low, expected.Min) << first << ".." << last;
+            ASSERT_GE(high, expected.Max) << first << ".." << last;
+            ASSERT_GE(low, blocks.Min) << first << ".." << last;
+            ASSERT_LE(high, blocks.Max) << first << ".." << last;
         };
         if (n <= 5 * B + 3) {
             for (std::size_t first = 0; first < n; ++first) {
