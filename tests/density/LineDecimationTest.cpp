@@ -1,5 +1,6 @@
 #include "platform/charts/density/LineDecimation.h"
 
+#include "platform/charts/density/MarkerPositions.h"
 #include "platform/charts/math/AxisRange.h"
 #include "tests/support/ImageDifference.h"
 

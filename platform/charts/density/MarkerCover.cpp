@@ -49,8 +49,7 @@ MarkerCover::MarkerCover(const SeriesData& data, const ChartTransform& view) {
     if (first_ == last_) {
         return;
     }
-    const SummaryPyramid* pyramid =
-        data.Pyramid != nullptr && data.Pyramid->Size() == data.Y.size() ? data.Pyramid : nullptr;
+    const SummaryPyramid* pyramid = data.ServingPyramid();
 
     // Every point of a column comes after every point of the column to its
     // left, so only the next column's markers can reach a centre that the
