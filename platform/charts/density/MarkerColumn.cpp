@@ -281,20 +281,20 @@ private:
         const std::size_t tail = lastBlock * Block;
         std::vector<std::pair<std::size_t, std::size_t>>& nodes = nodes_;
         nodes.clear();
+        // The right side's nodes come right to left, the left side's left
+        // to right: each of those goes in before the left ones already in.
         std::size_t lefts = 0;
-        std::size_t lo = firstBlock;
-        std::size_t hi = lastBlock;
-        for (std::size_t level = 0; lo < hi; ++level, lo /= 2, hi /= 2) {
-            if (lo % 2 == 1) {
+        SummaryPyramid::ForEachCoveringNode(
+            firstBlock, lastBlock,
+            [&](std::size_t level, std::size_t index) {
                 nodes.emplace(nodes.begin() + static_cast<std::ptrdiff_t>(nodes.size() - lefts),
-                              level, lo++);
+                              level, index);
                 ++lefts;
-            }
-            if (hi % 2 == 1) {
+            },
+            [&](std::size_t level, std::size_t index) {
                 nodes.emplace(nodes.begin() + static_cast<std::ptrdiff_t>(nodes.size() - lefts),
-                              level, --hi);
-            }
-        }
+                              level, index);
+            });
         // A node's step reaches back to the point before it, which can only
         // make a steady column look unsteady.
         // The ragged ends by the pyramid's own scan: each step it counts,

@@ -249,22 +249,16 @@ std::pair<double, double> SummaryPyramid::MinMax(std::size_t first, std::size_t 
 
 std::pair<double, double> SummaryPyramid::Bounds(std::size_t first, std::size_t last) const {
     const std::size_t whole = levels_.Levels() == 0 ? 0 : levels_.Nodes(0);
-    std::size_t lo = first / BlockSize;
-    std::size_t hi = std::min((last + BlockSize - 1) / BlockSize, whole);
+    const std::size_t lo = first / BlockSize;
+    const std::size_t hi = std::min((last + BlockSize - 1) / BlockSize, whole);
     const std::size_t tail = std::max(hi * BlockSize, first);
     auto bounds = tail < last ? MinMax(tail, last) : std::pair{Infinity, -Infinity};
-    const auto take = [&bounds](const Node& node) {
+    const auto take = [this, &bounds](std::size_t level, std::size_t index) {
+        const Node& node = levels_.At(level, index);
         bounds.first = std::min(bounds.first, node.Min());
         bounds.second = std::max(bounds.second, node.Max());
     };
-    for (std::size_t level = 0; lo < hi; ++level, lo /= 2, hi /= 2) {
-        if (lo % 2 == 1) {
-            take(levels_.At(level, lo++));
-        }
-        if (hi % 2 == 1) {
-            take(levels_.At(level, --hi));
-        }
-    }
+    ForEachCoveringNode(lo, hi, take, take);
     return bounds;
 }
 
@@ -280,8 +274,7 @@ RangeSummary SummaryPyramid::Summarize(std::size_t first, std::size_t last) cons
         node = Scan(first, last);
     } else {
         // The ragged ends are scanned; the whole blocks between them are
-        // covered by O(log n) nodes, bottom-up as in an iterative segment
-        // tree. A scan's step reaches before its first point, but only the
+        // covered by O(log n) nodes. A scan's step reaches before its first point, but only the
         // extremes and colours are told.
         bool empty = first == firstBlock * BlockSize;
         if (!empty) {
@@ -293,18 +286,14 @@ RangeSummary SummaryPyramid::Summarize(std::size_t first, std::size_t last) cons
         };
         bool rightEmpty = last == lastBlock * BlockSize;
         Node right = rightEmpty ? Node() : Scan(lastBlock * BlockSize, last);
-        std::size_t lo = firstBlock;
-        std::size_t hi = lastBlock;
-        for (std::size_t level = 0; lo < hi; ++level, lo /= 2, hi /= 2) {
-            if (lo % 2 == 1) {
-                take(levels_.At(level, lo++));
-            }
-            if (hi % 2 == 1) {
-                const Node& part = levels_.At(level, --hi);
+        ForEachCoveringNode(
+            firstBlock, lastBlock,
+            [&](std::size_t level, std::size_t index) { take(levels_.At(level, index)); },
+            [&](std::size_t level, std::size_t index) {
+                const Node& part = levels_.At(level, index);
                 right = rightEmpty ? part : Merged(part, right);
                 rightEmpty = false;
-            }
-        }
+            });
         if (!rightEmpty) {
             take(right);
         }
