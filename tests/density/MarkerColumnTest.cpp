@@ -178,10 +178,11 @@ struct Series {
     // The box rows of the points [first, last) as drawing finds them.
     std::vector<std::int64_t> BoxRows(std::size_t first, std::size_t last) const {
         const ChartTransform view = View();
-        const YView y = Y();
         std::vector<std::int64_t> rows;
+        rows.reserve(last - first);
         for (std::size_t i = first; i < last; ++i) {
-            rows.push_back(static_cast<std::int64_t>(std::floor(ClampPixel(view.YToPixel(y[i])))));
+            const double y = IsWhole ? static_cast<double>(Whole.at(i)) : Floating.at(i);
+            rows.push_back(static_cast<std::int64_t>(RowOf(view, y)));
         }
         return rows;
     }
@@ -225,6 +226,7 @@ void ExpectColumnFollowsTheRule(const Series& series, const SummaryPyramid* pyra
         std::vector<QPoint> kept;
         AppendKeptCentres(column, nextBeside ? &next : nullptr, exact, points, kept);
         std::vector<std::uint32_t> keptRows;
+        keptRows.reserve(kept.size());
         for (const QPoint& centre : kept) {
             keptRows.push_back(static_cast<std::uint32_t>(centre.y()));
         }

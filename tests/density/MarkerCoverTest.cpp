@@ -221,20 +221,22 @@ struct Grid {
     std::vector<std::string> Picture;
 };
 
-const Grid Grids[] = {
-    {"aLaterSquareCoversAnEarlierCentre",
-     {"......", ".a....", ".b....", "......", "......"},
-     {"ooo...", "ooo...", "o#o...", "ooo...", "......"}},
-    {"centresTwoRowsApartBothStay",
-     {"......", ".a....", "......", ".b....", "......"},
-     {"ooo...", "o#o...", "ooo...", "o#o...", "ooo..."}},
-    {"theNextColumnReachesACentreAndTheOneAfterDoesNot",
-     {"......", ".a..c.", "..b...", "......", "......"},
-     {"oooooo", "oooo#o", "oo#ooo", ".ooo..", "......"}},
-    {"aCornerCentreStaysAndTheNextColumnCoversOne",
-     {"a.....", "......", "..c...", ".b....", "......"},
-     {"#o....", "oooo..", "oo#o..", "oooo..", "ooo..."}},
-};
+std::vector<Grid> Grids() {
+    return {
+        {"aLaterSquareCoversAnEarlierCentre",
+         {"......", ".a....", ".b....", "......", "......"},
+         {"ooo...", "ooo...", "o#o...", "ooo...", "......"}},
+        {"centresTwoRowsApartBothStay",
+         {"......", ".a....", "......", ".b....", "......"},
+         {"ooo...", "o#o...", "ooo...", "o#o...", "ooo..."}},
+        {"theNextColumnReachesACentreAndTheOneAfterDoesNot",
+         {"......", ".a..c.", "..b...", "......", "......"},
+         {"oooooo", "oooo#o", "oo#ooo", ".ooo..", "......"}},
+        {"aCornerCentreStaysAndTheNextColumnCoversOne",
+         {"a.....", "......", "..c...", ".b....", "......"},
+         {"#o....", "oooo..", "oo#o..", "oooo..", "ooo..."}},
+    };
+}
 
 struct GridPoints {
     std::vector<double> X;
@@ -343,7 +345,7 @@ std::string TextDifference(const std::vector<std::string>& expected,
 }
 
 TEST(MarkerCover, SmallPicturesFollowTheRule) {
-    for (const Grid& grid : Grids) {
+    for (const Grid& grid : Grids()) {
         SCOPED_TRACE(grid.Name);
         EXPECT_EQ(TextDifference(grid.Picture, PlainPicture(grid)), "") << "the plain rule";
         const GridPoints points = PointsOf(grid);

@@ -132,9 +132,10 @@ TEST_F(VectorKernels, ChooseWordsTwinsAgree) {
     std::mt19937_64 random(5);
     for (std::size_t i = 0; i < Long; ++i) {
         // Sparse, dense and random bits.
-        const std::uint64_t bits = i % 3 == 0   ? random() & random() & random()
-                                   : i % 3 == 1 ? random() | random()
-                                                : random();
+        const std::uint64_t a = random();
+        const std::uint64_t b = random();
+        const std::uint64_t c = random();
+        const std::uint64_t bits = i % 3 == 0 ? a & b & c : i % 3 == 1 ? a | b : a;
         std::array<std::uint32_t, 64> scalar{};
         for (std::uint32_t& word : scalar) {
             word = static_cast<std::uint32_t>(random());
