@@ -43,10 +43,12 @@ function(valuechart_test name)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "${env}" TIMEOUT 300)
   if(ARG_SCALAR_ONLY_ALSO)
-    list(APPEND env "VALUECHART_SCALAR_ONLY=1")
+    # gtest_discover_tests passes its properties on as one flat list, so of
+    # an ENVIRONMENT list only the first variable arrives: the switch goes
+    # first.
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
       TEST_FILTER "${ARG_SCALAR_ONLY_ALSO}" TEST_SUFFIX ".ScalarOnly"
-      PROPERTIES ENVIRONMENT "${env}" TIMEOUT 300)
+      PROPERTIES ENVIRONMENT "VALUECHART_SCALAR_ONLY=1" TIMEOUT 300)
   endif()
 endfunction()
 
