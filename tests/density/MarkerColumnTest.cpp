@@ -35,6 +35,9 @@ struct ColumnCase {
     std::string Name;
     std::vector<double> Rows;
     std::vector<double> NextRows;
+    // Points before the column: a ragged head unless a whole number of
+    // the nodes that know their inner values.
+    std::size_t Head = 37;
 };
 
 // A triangle sweep between rows 3.3 and 76.7 and back, `step` rows a point.
@@ -124,7 +127,7 @@ std::vector<ColumnCase> Cases() {
                              {{25.5, 200}, {26.5, 0}}, // and the higher
                              {{30.5, 200}, {32.5, 0}}, // two rows apart
                              {{35.5, 1}, {37.5, 200}, {38.5, 1}, {37.5, 0}}}), // two inner rows
-                     Band(60.5, 10)});
+                     Band(60.5, 10), SummaryPyramid::Span(SummaryPyramid::InnerLevel)});
     // About one chunk of the scan.
     for (const std::size_t count : {1U, 63U, 64U, 65U, 129U}) {
         cases.push_back({"noiseOf" + std::to_string(count), Noise(count, 80, 0, 7), top});
@@ -156,12 +159,13 @@ struct Series {
     std::vector<double> Rows;
     std::vector<std::int32_t> Whole;
     std::vector<double> Floating;
-    std::size_t First = 37; // the column's first point
-    std::size_t Last = 0;   // one past its last
+    std::size_t First = 0; // the column's first point
+    std::size_t Last = 0;  // one past its last
     double Unit = 1;
     bool IsWhole = false;
 
-    Series(const ColumnCase& column, double unit, bool whole) : Unit(unit), IsWhole(whole) {
+    Series(const ColumnCase& column, double unit, bool whole)
+        : First(column.Head), Unit(unit), IsWhole(whole) {
         Rows.assign(First, column.Rows.front());
         Rows.insert(Rows.end(), column.Rows.begin(), column.Rows.end());
         Last = Rows.size();
