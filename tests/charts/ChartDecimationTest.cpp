@@ -150,20 +150,6 @@ std::vector<bool> DrawnPixels(const QImage& picture, const QImage& background, c
     return drawn;
 }
 
-// The distance rule over `area`: where a drawn pixel of `from` has no drawn
-// pixel of `to` within one pixel.
-std::string FarPixels(const std::vector<bool>& from, const std::vector<bool>& to,
-                      const QRect& area) {
-    const auto at = [&area](const std::vector<bool>& drawn) {
-        return [&drawn, &area](int x, int y) {
-            return static_cast<bool>(
-                drawn[static_cast<std::size_t>(y) * static_cast<std::size_t>(area.width()) +
-                      static_cast<std::size_t>(x)]);
-        };
-    };
-    return PixelsFarFrom(area.width(), area.height(), at(from), at(to));
-}
-
 int DifferingPixels(const QImage& a, const QImage& b, const QRect& area) {
     int differing = 0;
     for (int y = area.top(); y <= area.bottom(); ++y) {
@@ -241,8 +227,8 @@ void ExpectPictureOfEverySegmentAndMarker(Chart1Window& window) {
     series.Pointer()->SetVisible(markersShown);
     const std::vector<bool> drawnLine = DrawnPixels(line, background, plot);
     const std::vector<bool> segments = DrawnPixels(naiveLine, background, plot);
-    EXPECT_EQ(FarPixels(segments, drawnLine, plot), "") << "segment pixels left out";
-    EXPECT_EQ(FarPixels(drawnLine, segments, plot), "") << "line pixels of no segment";
+    EXPECT_EQ(PixelsFarFrom(segments, drawnLine, plot.width()), "") << "segment pixels left out";
+    EXPECT_EQ(PixelsFarFrom(drawnLine, segments, plot.width()), "") << "line pixels of no segment";
 
     if (!markersShown) {
         return;

@@ -447,18 +447,6 @@ std::vector<bool> Drawn(const QImage& picture) {
     return drawn;
 }
 
-std::string FarPixels(const std::vector<bool>& from, const std::vector<bool>& to) {
-    const QRect plot = Plot.toRect();
-    const auto at = [&plot](const std::vector<bool>& drawn) {
-        return [&drawn, &plot](int x, int y) {
-            return static_cast<bool>(
-                drawn[static_cast<std::size_t>(y) * static_cast<std::size_t>(plot.width()) +
-                      static_cast<std::size_t>(x)]);
-        };
-    };
-    return PixelsFarFrom(plot.width(), plot.height(), at(from), at(to));
-}
-
 // The line alone keeps every pixel of every segment within a pixel of a
 // drawn one and draws none further from every segment; the markers alone
 // are exact.
@@ -469,8 +457,10 @@ TEST(DecimateLine, PictureMatchesDrawingEverySegmentAndMarker) {
         const ChartTransform view = ViewFor(points, row);
         const std::vector<bool> segments = Drawn(RenderNaively(points, view));
         const std::vector<bool> line = Drawn(Render(DecimateLine(points.Data(), view, 2), {}));
-        EXPECT_EQ(FarPixels(segments, line), "") << "segment pixels left out";
-        EXPECT_EQ(FarPixels(line, segments), "") << "line pixels of no segment";
+        EXPECT_EQ(PixelsFarFrom(segments, line, Plot.toRect().width()), "")
+            << "segment pixels left out";
+        EXPECT_EQ(PixelsFarFrom(line, segments, Plot.toRect().width()), "")
+            << "line pixels of no segment";
         EXPECT_EQ(ImageDifference(RenderMarkersNaively(points, view),
                                   Render({}, MarkerPositions(points.Data(), view)), Plot.toRect()),
                   "");

@@ -90,24 +90,16 @@ std::vector<double> Band(double row, std::size_t count) {
 std::vector<ColumnCase> Cases() {
     std::vector<ColumnCase> cases;
     const std::vector<double> top = Band(0.5, 10);
-    for (const auto& [name, step] :
-         std::vector<std::pair<std::string, double>>{{"Half", 0.5},
-                                                     {"JustBelowOne", 0.999},
-                                                     {"One", 1.0},
-                                                     {"OneAndAFifth", 1.2},
-                                                     {"OneAndAHalf", 1.5},
-                                                     {"Two", 2.0}}) {
+    // Either side of a step of a row, and of a part that tells rows.
+    const std::vector<std::pair<std::string, double>> rowSteps = {
+        {"Half", 0.5},         {"JustBelowOne", 0.999}, {"One", 1.0},
+        {"OneAndAFifth", 1.2}, {"OneAndAHalf", 1.5},    {"Two", 2.0}};
+    for (const auto& [name, step] : rowSteps) {
         cases.push_back({"sweepRowStep" + name, Sweep(step, 4100), top});
         // Ragged: no whole node of the occupancy level.
         cases.push_back({"shortSweepRowStep" + name, Sweep(step, 300), top});
     }
-    for (const auto& [name, partRows] :
-         std::vector<std::pair<std::string, double>>{{"Half", 0.5},
-                                                     {"JustBelowOne", 0.999},
-                                                     {"One", 1.0},
-                                                     {"OneAndAFifth", 1.2},
-                                                     {"OneAndAHalf", 1.5},
-                                                     {"Two", 2.0}}) {
+    for (const auto& [name, partRows] : rowSteps) {
         // The series' range spans the 512 parts of the occupancy grid.
         const double spread = 512 * partRows;
         cases.push_back({"noisePartRows" + name, Noise(4100, spread, 0, 1), top});

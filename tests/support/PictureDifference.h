@@ -1,8 +1,10 @@
 #pragma once
 
 #include <algorithm>
+#include <cstddef>
 #include <sstream>
 #include <string>
+#include <vector>
 
 // Comparisons of two pictures that say where they fail: the first pixel,
 // row by row, and a window of both pictures about it. A picture is anything
@@ -94,4 +96,18 @@ template <class From, class To> std::string PixelsFarFrom(int width, int height,
                     : picture_difference::Report("with none of the other within a pixel", far,
                                                  width, height, firstX, firstY, from, to,
                                                  [](bool set) { return set ? '#' : '.'; });
+}
+
+/// PixelsFarFrom of two pictures kept as one flag a pixel, row by row,
+/// `width` pixels a row.
+inline std::string PixelsFarFrom(const std::vector<bool>& from, const std::vector<bool>& to,
+                                 int width) {
+    const auto at = [width](const std::vector<bool>& drawn) {
+        return [&drawn, width](int x, int y) {
+            return static_cast<bool>(
+                drawn[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                      static_cast<std::size_t>(x)]);
+        };
+    };
+    return PixelsFarFrom(width, static_cast<int>(from.size()) / width, at(from), at(to));
 }
