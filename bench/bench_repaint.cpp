@@ -10,6 +10,9 @@
 // the first paint after a load makes it), with the pyramid's bytes per point.
 //
 // Usage: bench_repaint [benchmark options such as --benchmark_filter=...]
+//        bench_repaint --hashes   prints a hash of each view's picture instead
+//                                 of timing, to tell that a change of the
+//                                 drawing code left every picture as it was
 
 #include "bench/RecordingReporter.h"
 #include "bench/ValueFileGenerator.h"
@@ -246,6 +249,37 @@ void RegisterBenchmarks(LoadedChart& chart) {
     }
 }
 
+// FNV-1a over the picture's pixels, row by row.
+std::uint64_t PictureHash(const QImage& image) {
+    std::uint64_t hash = 14695981039346656037ULL;
+    for (int row = 0; row < image.height(); ++row) {
+        const auto* bytes = image.constScanLine(row);
+        const auto count = static_cast<std::size_t>(image.width()) * 4;
+        for (std::size_t i = 0; i < count; ++i) {
+            hash = (hash ^ bytes[i]) * 1099511628211ULL;
+        }
+    }
+    return hash;
+}
+
+void PrintHashes(const LoadedChart& chart) {
+    TChart& widget = *chart.form->Chart1;
+    std::vector<std::pair<std::string, const View*>> views = {
+        {"Full", nullptr}, {"Zoomed1Percent", &chart.zoomFrames.back()}};
+    for (std::size_t frame = 0; frame < chart.zoomFrames.size(); ++frame) {
+        views.emplace_back(FrameName(frame), &chart.zoomFrames[frame]);
+    }
+    for (const auto& [name, shown] : views) {
+        ShowView(widget, shown);
+        QImage image(widget.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(0);
+        widget.render(&image);
+        std::printf("%-40s %016llx\n", Name(name, chart).c_str(),
+                    static_cast<unsigned long long>(PictureHash(image)));
+    }
+    ShowView(widget, nullptr);
+}
+
 void PrintSummary(const LoadedChart& small, const std::vector<LoadedChart>& large,
                   const std::vector<double>& bytesPerPoint, const RecordingReporter& reporter) {
     const double reference = reporter.Milliseconds(Name("Full", small));
@@ -303,6 +337,10 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
+    const bool hashes = argc > 1 && std::string(argv[argc - 1]) == "--hashes";
+    if (hashes) {
+        --argc;
+    }
     benchmark::Initialize(&argc, argv);
     TApplication application(argc, argv);
     application.Initialize();
@@ -321,6 +359,13 @@ int main(int argc, char** argv) {
     if (small.zoomFrames.empty()) {
         std::fprintf(stderr, "bench_repaint: the zoom did not animate\n");
         return 1;
+    }
+    if (hashes) {
+        PrintHashes(small);
+        for (const LoadedChart& chart : large) {
+            PrintHashes(chart);
+        }
+        return 0;
     }
     RegisterBenchmarks(small);
     for (LoadedChart& chart : large) {

@@ -33,9 +33,13 @@ function(valuechart_library target)
 endfunction()
 
 # One GoogleTest executable, registered case by case with CTest.
-# valuechart_test(name SOURCES a.cpp b.cpp LIBS lib1 lib2 [GUI])
+# valuechart_test(name SOURCES a.cpp b.cpp LIBS lib1 lib2 [GUI] [SCALAR_ONLY_ALSO filter])
+# With SCALAR_ONLY_ALSO the cases matching the gtest filter are registered a
+# second time, suffixed ".ScalarOnly", run with the vector code's scalar
+# twins forced (VALUECHART_SCALAR_ONLY=1): what processors without 256-bit
+# vectors run.
 function(valuechart_test name)
-  cmake_parse_arguments(ARG "GUI" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "GUI" "SCALAR_ONLY_ALSO" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   valuechart_settings(${name})
   target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}")
@@ -48,6 +52,14 @@ function(valuechart_test name)
   list(APPEND env "QT_QPA_PLATFORM=offscreen")
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "${env}" TIMEOUT 300)
+  if(ARG_SCALAR_ONLY_ALSO)
+    # gtest_discover_tests passes its properties on as one flat list, so of
+    # an ENVIRONMENT list only the first variable arrives: the switch goes
+    # first.
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+      TEST_FILTER "${ARG_SCALAR_ONLY_ALSO}" TEST_SUFFIX ".ScalarOnly"
+      PROPERTIES ENVIRONMENT "VALUECHART_SCALAR_ONLY=1" TIMEOUT 300)
+  endif()
 endfunction()
 
 # Adds each folder that has a CMakeLists.txt of its own.

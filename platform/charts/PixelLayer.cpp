@@ -1,6 +1,7 @@
 #include "platform/charts/PixelLayer.h"
 
 #include "platform/charts/density/RowBits.h"
+#include "platform/charts/density/VectorKernels.h"
 #include "platform/rtl/PopCount.h"
 
 #include <QPainter>
@@ -32,6 +33,10 @@ void Transpose(std::array<std::uint64_t, 64>& words) {
         }
     }
 }
+
+// Marks in a row of 64 pixels above which choosing every pixel costs less
+// than filling each run.
+constexpr std::size_t DenseRow = 12;
 
 } // namespace
 
@@ -148,14 +153,7 @@ void PixelLayer::Mark(const QRect& run) {
     const auto from = static_cast<std::size_t>(top);
     const auto to = static_cast<std::size_t>(bottom);
     for (int column = left; column <= right; ++column) {
-        std::uint64_t* const bits = marks_.data() + static_cast<std::size_t>(column) * words_;
-        for (std::size_t word = from / 64; word <= to / 64; ++word) {
-            const std::size_t first = std::max(from, word * 64) - word * 64;
-            const std::size_t last = std::min(to, word * 64 + 63) - word * 64;
-            const std::size_t width = last - first + 1;
-            bits[word] |= (width == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << width) - 1)
-                          << first;
-        }
+        SetRows(marks_.data() + static_cast<std::size_t>(column) * words_, from, to - from + 1);
     }
     if (!marked_) {
         marksFrom_ = left;
@@ -171,49 +169,12 @@ void PixelLayer::Mark(const QRect& run) {
     wordsTo_ = std::max(wordsTo_, to / 64);
 }
 
-// Marks in a row of 64 pixels above which choosing every pixel costs less
-// than filling each run.
-constexpr std::size_t DenseRow = 12;
-
-// Writes `color` into the pixels of `line` whose bits are set in `bits`, 32
-// at a time, without a branch: a loop the compiler turns into vector code.
-[[gnu::always_inline]] inline void ChooseRow(QRgb* line, std::uint64_t bits, QRgb color) {
-    for (std::size_t half = 0; half < 2; ++half) {
-        const auto marks = static_cast<std::uint32_t>(bits >> (32 * half));
-        QRgb* const pixels = line + 32 * half;
-        for (std::uint32_t i = 0; i < 32; ++i) {
-            pixels[i] = ((marks >> i) & 1U) != 0 ? color : pixels[i];
-        }
-    }
-}
-
-#if defined(__x86_64__)
-// In 256-bit vectors, which shift each lane by its own count, on processors
-// that have them.
-[[gnu::target("avx2")]] void WideChooseRow(QRgb* line, std::uint64_t bits, QRgb color) {
-    ChooseRow(line, bits, color);
-}
-
-bool WideVectors() {
-    static const bool wide = static_cast<bool>(__builtin_cpu_supports("avx2"));
-    return wide;
-}
-#else
-void WideChooseRow(QRgb* line, std::uint64_t bits, QRgb color) {
-    ChooseRow(line, bits, color);
-}
-
-bool WideVectors() {
-    return false;
-}
-#endif
-
 void PixelLayer::FillMarked(QRgb color) {
     if (!marked_) {
         return;
     }
     const auto height = static_cast<std::size_t>(area_.height());
-    const bool wide = WideVectors();
+    const bool wide = vector_code::WideVectors();
     std::array<std::uint64_t, 64> block{};
     // Blocks of 64 columns by 64 rows, each turned about so that a word
     // holds 64 columns of one row.
@@ -240,9 +201,9 @@ void PixelLayer::FillMarked(QRgb color) {
                     // column make: each pixel is chosen without a branch,
                     // in vector code, rather than a fill for each run.
                     if (wide) {
-                        WideChooseRow(line, bits, color);
+                        vector_kernels::WideChooseWords(line, bits, color);
                     } else {
-                        ChooseRow(line, bits, color);
+                        vector_kernels::ScalarChooseWords(line, bits, color);
                     }
                     continue;
                 }

@@ -6,6 +6,7 @@
 #include "platform/charts/density/DrawingChoice.h"
 #include "platform/charts/density/LineDecimation.h"
 #include "platform/charts/density/MarkerCover.h"
+#include "platform/charts/density/MarkerPositions.h"
 #include "platform/charts/density/UncoveredLine.h"
 #include "platform/charts/math/AxisLabelFormat.h"
 #include "platform/charts/math/ChartTransform.h"

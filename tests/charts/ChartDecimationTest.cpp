@@ -1,6 +1,7 @@
 #include "platform/charts/ChartLayout.h"
 #include "platform/charts/math/ChartTransform.h"
 #include "tests/charts/ChartTestSupport.h"
+#include "tests/support/ImageDifference.h"
 
 #include <QPainter>
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <limits>
 #include <random>
+#include <string>
 #include <vector>
 
 // A dense series is drawn from summaries of its points, not point by point.
@@ -148,35 +150,6 @@ std::vector<bool> DrawnPixels(const QImage& picture, const QImage& background, c
     return drawn;
 }
 
-// How many drawn pixels of `a` have no drawn pixel of `b` within one pixel
-// (their own place included).
-int PixelsFarFrom(const std::vector<bool>& a, const std::vector<bool>& b, const QRect& area) {
-    const int width = area.width();
-    const int height = area.height();
-    const auto at = [width](int x, int y) {
-        return static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
-               static_cast<std::size_t>(x);
-    };
-    int far = 0;
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            if (!a[at(x, y)]) {
-                continue;
-            }
-            bool near = false;
-            for (int dy = -1; dy <= 1 && !near; ++dy) {
-                for (int dx = -1; dx <= 1 && !near; ++dx) {
-                    const int nx = x + dx;
-                    const int ny = y + dy;
-                    near = nx >= 0 && ny >= 0 && nx < width && ny < height && b[at(nx, ny)];
-                }
-            }
-            far += near ? 0 : 1;
-        }
-    }
-    return far;
-}
-
 int DifferingPixels(const QImage& a, const QImage& b, const QRect& area) {
     int differing = 0;
     for (int y = area.top(); y <= area.bottom(); ++y) {
@@ -240,7 +213,9 @@ void ExpectPictureOfEverySegmentAndMarker(Chart1Window& window) {
     const int area = plot.width() * plot.height();
     const QImage drawn = Grab(*window.Chart);
     const int differing = DifferingPixels(drawn, NaivePicture(*window.Chart, series), plot);
-    EXPECT_LT(differing * 2000, area) << differing << " of " << area;
+    EXPECT_LT(differing * 2000, area)
+        << differing << " of " << area << "; "
+        << ImageDifference(NaivePicture(*window.Chart, series), drawn, plot);
 
     const bool markersShown = series.Pointer()->Visible();
     series.Pointer()->SetVisible(false);
@@ -252,8 +227,8 @@ void ExpectPictureOfEverySegmentAndMarker(Chart1Window& window) {
     series.Pointer()->SetVisible(markersShown);
     const std::vector<bool> drawnLine = DrawnPixels(line, background, plot);
     const std::vector<bool> segments = DrawnPixels(naiveLine, background, plot);
-    EXPECT_EQ(PixelsFarFrom(segments, drawnLine, plot), 0) << "segment pixels left out";
-    EXPECT_EQ(PixelsFarFrom(drawnLine, segments, plot), 0) << "line pixels of no segment";
+    EXPECT_EQ(PixelsFarFrom(segments, drawnLine, plot.width()), "") << "segment pixels left out";
+    EXPECT_EQ(PixelsFarFrom(drawnLine, segments, plot.width()), "") << "line pixels of no segment";
 
     if (!markersShown) {
         return;
@@ -261,7 +236,7 @@ void ExpectPictureOfEverySegmentAndMarker(Chart1Window& window) {
     // Markers alone are found exactly, whatever order they were drawn in.
     series.LinePen()->SetVisible(false);
     const QImage markers = Grab(*window.Chart);
-    EXPECT_EQ(DifferingPixels(markers, NaivePicture(*window.Chart, series), plot), 0);
+    EXPECT_EQ(ImageDifference(NaivePicture(*window.Chart, series), markers, plot), "");
     series.LinePen()->SetVisible(true);
 }
 

@@ -1,5 +1,7 @@
 #include "platform/charts/PixelLayer.h"
 
+#include "tests/support/ImageDifference.h"
+
 #include <QImage>
 #include <QPainter>
 #include <QRegion>
@@ -109,11 +111,12 @@ TEST(PixelLayer, PaintsWhatFillingEachRunPaints) {
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
         const QImage painted = Painted(Writing::ThroughThePainter, row.shift, row.clip);
-        EXPECT_EQ(Painted(Writing::EachRun, row.shift, row.clip), painted);
-        EXPECT_EQ(Painted(Writing::MarkedBatches, row.shift, row.clip), painted);
+        EXPECT_EQ(ImageDifference(painted, Painted(Writing::EachRun, row.shift, row.clip)), "");
+        EXPECT_EQ(ImageDifference(painted, Painted(Writing::MarkedBatches, row.shift, row.clip)),
+                  "");
         // Clipped, the layer's rows are not the box's, and the bits go in
         // run by run; else word by word.
-        EXPECT_EQ(Painted(Writing::MarkedBits, row.shift, row.clip), painted);
+        EXPECT_EQ(ImageDifference(painted, Painted(Writing::MarkedBits, row.shift, row.clip)), "");
     }
 }
 

@@ -1,6 +1,8 @@
 #include "platform/charts/density/LineDecimation.h"
 
+#include "platform/charts/density/MarkerPositions.h"
 #include "platform/charts/math/AxisRange.h"
+#include "tests/support/ImageDifference.h"
 
 #include <QImage>
 #include <QPainter>
@@ -11,6 +13,7 @@
 #include <limits>
 #include <map>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -411,45 +414,56 @@ QImage Render(const LineDrawing& drawing, const std::vector<QPointF>& markers) {
     return image;
 }
 
-// Every segment, one by one, in its point's colour, and a marker at every point.
-QImage RenderNaively(const Points& points, const ChartTransform& view, bool withMarkers) {
-    std::vector<Polyline> segments;
+// A marker at every point, alone.
+QImage RenderMarkersNaively(const Points& points, const ChartTransform& view) {
     std::vector<QPointF> markers;
     for (std::size_t i = 0; i < points.x.size(); ++i) {
         const QPointF p = view.PlotToPixels(points.x[i], points.y[i]);
-        if (withMarkers) {
-            markers.emplace_back(std::floor(p.x()) + 0.5, std::floor(p.y()) + 0.5);
-        }
-        if (i > 0) {
-            segments.push_back(
-                {points.colors[i], {view.PlotToPixels(points.x[i - 1], points.y[i - 1]), p}});
-        }
+        markers.emplace_back(std::floor(p.x()) + 0.5, std::floor(p.y()) + 0.5);
     }
-    return Render({segments, {}}, markers);
+    return Render({}, markers);
 }
 
+// Every segment, one by one, in its point's colour.
+QImage RenderNaively(const Points& points, const ChartTransform& view) {
+    std::vector<Polyline> segments;
+    for (std::size_t i = 1; i < points.x.size(); ++i) {
+        segments.push_back({points.colors[i],
+                            {view.PlotToPixels(points.x[i - 1], points.y[i - 1]),
+                             view.PlotToPixels(points.x[i], points.y[i])}});
+    }
+    return Render({segments, {}}, {});
+}
+
+// The pixels of the plot where `picture` is not white: what was drawn.
+std::vector<bool> Drawn(const QImage& picture) {
+    const QRect plot = Plot.toRect();
+    std::vector<bool> drawn;
+    for (int y = plot.top(); y <= plot.bottom(); ++y) {
+        for (int x = plot.left(); x <= plot.right(); ++x) {
+            drawn.push_back(picture.pixel(x, y) != qRgb(255, 255, 255));
+        }
+    }
+    return drawn;
+}
+
+// The line alone keeps every pixel of every segment within a pixel of a
+// drawn one and draws none further from every segment; the markers alone
+// are exact.
 TEST(DecimateLine, PictureMatchesDrawingEverySegmentAndMarker) {
-    const auto plotPixels = static_cast<std::size_t>(Plot.width() * Plot.height());
     for (const PictureCase& row : PictureCases) {
         SCOPED_TRACE(row.name);
         const Points points = MakePoints(100'000, row.shape, 29, row.colorRun);
         const ChartTransform view = ViewFor(points, row);
-        // Dense markers hide most of the line, so the line is checked alone too.
-        for (const bool markers : {true, false}) {
-            SCOPED_TRACE(markers ? "WithMarkers" : "LineOnly");
-            const QImage naive = RenderNaively(points, view, markers);
-            const QImage fast =
-                Render(DecimateLine(points.Data(), view, 2),
-                       markers ? MarkerPositions(points.Data(), view) : std::vector<QPointF>{});
-            std::size_t differing = 0;
-            const QRect plot = Plot.toRect();
-            for (int y = plot.top(); y <= plot.bottom(); ++y) {
-                for (int x = plot.left(); x <= plot.right(); ++x) {
-                    differing += naive.pixel(x, y) != fast.pixel(x, y) ? 1U : 0U;
-                }
-            }
-            EXPECT_LE(differing, plotPixels / 200) << differing << " of " << plotPixels;
-        }
+        const std::vector<bool> segments = Drawn(RenderNaively(points, view));
+        const std::vector<bool> line = Drawn(Render(DecimateLine(points.Data(), view, 2), {}));
+        EXPECT_EQ(PixelsFarFrom(segments, line, Plot.toRect().width()), "")
+            << "segment pixels left out";
+        EXPECT_EQ(PixelsFarFrom(line, segments, Plot.toRect().width()), "")
+            << "line pixels of no segment";
+        EXPECT_EQ(ImageDifference(RenderMarkersNaively(points, view),
+                                  Render({}, MarkerPositions(points.Data(), view)), Plot.toRect()),
+                  "");
     }
 }
 

@@ -1,7 +1,10 @@
 #include "platform/charts/density/MarkerCover.h"
 
+#include "platform/charts/density/MarkerRule.h"
+#include "platform/charts/density/RowBits.h"
 #include "platform/charts/density/SummaryPyramid.h"
 #include "platform/charts/math/ChartTransform.h"
+#include "tests/support/PictureDifference.h"
 
 #include <QRectF>
 #include <algorithm>
@@ -67,6 +70,20 @@ std::vector<Paint> Covered(const MarkerCover& cover) {
         picture.Put(centre.x(), centre.y(), Paint::Fill);
     }
     return picture.Pixels;
+}
+
+char Glyph(Paint paint) {
+    return paint == Paint::None ? '.' : paint == Paint::Outline ? 'o' : '#';
+}
+
+std::string Difference(const std::vector<Paint>& expected, const std::vector<Paint>& found) {
+    const auto at = [](const std::vector<Paint>& pixels) {
+        return [&pixels](int x, int y) {
+            return pixels[static_cast<std::size_t>(y) * Picture::Width +
+                          static_cast<std::size_t>(x)];
+        };
+    };
+    return PictureDifference(Picture::Width, Picture::Height, at(expected), at(found), Glyph);
 }
 
 struct Shape {
@@ -148,12 +165,7 @@ TEST(MarkerCover, PaintsWhatEveryMarkerPaints) {
         for (const SummaryPyramid* summary : {&pyramid, static_cast<SummaryPyramid*>(nullptr)}) {
             SCOPED_TRACE(std::string(shape.name) + (summary != nullptr ? " summaries" : " scan"));
             const SeriesData data{XView::Implicit(y.size()), YView(y), {}, 0, summary};
-            const std::vector<Paint> found = Covered(MarkerCover(data, view));
-            std::size_t differing = 0;
-            for (std::size_t i = 0; i < expected.size(); ++i) {
-                differing += found[i] != expected[i] ? 1U : 0U;
-            }
-            EXPECT_EQ(differing, 0U);
+            EXPECT_EQ(Difference(expected, Covered(MarkerCover(data, view))), "");
         }
     }
 }
@@ -197,12 +209,151 @@ TEST(MarkerCover, TellsWhichCentreStaysInBlocksOfFewRows) {
     pyramid.Build(YView(y));
     const SeriesData data{XView::Implicit(y.size()), YView(y), {}, 0, &pyramid};
     const std::vector<Paint> expected = EveryMarker(y, view);
-    const std::vector<Paint> found = Covered(MarkerCover(data, view));
-    std::size_t differing = 0;
-    for (std::size_t i = 0; i < expected.size(); ++i) {
-        differing += found[i] != expected[i] ? 1U : 0U;
+    EXPECT_EQ(Difference(expected, Covered(MarkerCover(data, view))), "");
+}
+
+// Small pictures drawn as text. In `Points`, the letters a, b, c, ... are
+// the points in that order at their pixels, left to right; in `Picture`,
+// 'o' is a pixel in the outline colour, '#' a centre that keeps its fill.
+struct Grid {
+    const char* Name;
+    std::vector<std::string> Points;
+    std::vector<std::string> Picture;
+};
+
+std::vector<Grid> Grids() {
+    return {
+        {"aLaterSquareCoversAnEarlierCentre",
+         {"......", ".a....", ".b....", "......", "......"},
+         {"ooo...", "ooo...", "o#o...", "ooo...", "......"}},
+        {"centresTwoRowsApartBothStay",
+         {"......", ".a....", "......", ".b....", "......"},
+         {"ooo...", "o#o...", "ooo...", "o#o...", "ooo..."}},
+        {"theNextColumnReachesACentreAndTheOneAfterDoesNot",
+         {"......", ".a..c.", "..b...", "......", "......"},
+         {"oooooo", "oooo#o", "oo#ooo", ".ooo..", "......"}},
+        {"aCornerCentreStaysAndTheNextColumnCoversOne",
+         {"a.....", "......", "..c...", ".b....", "......"},
+         {"#o....", "oooo..", "oo#o..", "oooo..", "ooo..."}},
+    };
+}
+
+struct GridPoints {
+    std::vector<double> X;
+    std::vector<std::int32_t> Y;
+};
+
+// One unit a pixel: x at the middle of its column, y of its row.
+GridPoints PointsOf(const Grid& grid) {
+    std::vector<std::pair<char, QPoint>> letters;
+    for (std::size_t row = 0; row < grid.Points.size(); ++row) {
+        for (std::size_t column = 0; column < grid.Points[row].size(); ++column) {
+            if (const char letter = grid.Points[row][column]; letter != '.') {
+                letters.emplace_back(letter,
+                                     QPoint(static_cast<int>(column), static_cast<int>(row)));
+            }
+        }
     }
-    EXPECT_EQ(differing, 0U);
+    std::sort(letters.begin(), letters.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    GridPoints points;
+    const auto height = static_cast<int>(grid.Points.size());
+    for (const auto& [letter, pixel] : letters) {
+        points.X.push_back(pixel.x() + 0.5);
+        points.Y.push_back(height - 1 - pixel.y());
+    }
+    return points;
+}
+
+// The grid's pixels, '.' where nothing is painted.
+struct Text {
+    std::vector<std::string> Rows;
+    void Put(int column, int row, char paint) {
+        if (row >= 0 && row < static_cast<int>(Rows.size()) && column >= 0 &&
+            column < static_cast<int>(Rows[0].size())) {
+            Rows[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)] = paint;
+        }
+    }
+};
+
+// What the plain rule paints, column by column.
+std::vector<std::string> PlainPicture(const Grid& grid) {
+    const auto width = static_cast<int>(grid.Points[0].size());
+    const auto height = static_cast<int>(grid.Points.size());
+    std::vector<std::vector<std::int64_t>> columns(static_cast<std::size_t>(width));
+    const GridPoints points = PointsOf(grid);
+    for (std::size_t i = 0; i < points.X.size(); ++i) {
+        columns[static_cast<std::size_t>(points.X[i])].push_back(height - 1 - points.Y[i]);
+    }
+    Text text{
+        std::vector<std::string>(grid.Points.size(), std::string(grid.Points[0].size(), '.'))};
+    const auto rows = static_cast<std::size_t>(height);
+    for (int column = 0; column < width; ++column) {
+        const ColumnMarks marks = PlainColumnMarks(columns[static_cast<std::size_t>(column)], rows);
+        for (int row = 0; row < height; ++row) {
+            if (AllRows(marks.Near.data(), static_cast<std::size_t>(row), 1)) {
+                for (int side = -1; side <= 1; ++side) {
+                    text.Put(column + side, row, 'o');
+                }
+            }
+        }
+    }
+    for (int column = 0; column < width; ++column) {
+        const ColumnMarks marks = PlainColumnMarks(columns[static_cast<std::size_t>(column)], rows);
+        const std::vector<std::uint64_t> none(marks.Near.size(), 0);
+        const std::vector<std::uint64_t>& next =
+            column + 1 < width
+                ? PlainColumnMarks(columns[static_cast<std::size_t>(column) + 1], rows).Near
+                : none;
+        for (const std::uint32_t row : KeptBesideNext(marks.Kept, next)) {
+            text.Put(column, static_cast<int>(row), '#');
+        }
+    }
+    return text.Rows;
+}
+
+std::vector<std::string> CoveredText(const Grid& grid, const SummaryPyramid* pyramid) {
+    const GridPoints points = PointsOf(grid);
+    const auto width = static_cast<double>(grid.Points[0].size());
+    const auto height = static_cast<double>(grid.Points.size());
+    const ChartTransform view(QRectF(0, 0, width, height), {0, width}, {-0.5, height - 0.5});
+    const SeriesData data{XView(points.X), YView(points.Y), {}, 0, pyramid};
+    const MarkerCover cover(data, view);
+    Text text{
+        std::vector<std::string>(grid.Points.size(), std::string(grid.Points[0].size(), '.'))};
+    cover.ForEachCoveredRun([&](const QRect& run) {
+        for (int row = run.top(); row <= run.bottom(); ++row) {
+            text.Put(run.left(), row, 'o');
+        }
+    });
+    for (const QPoint& centre : cover.KeptCentres()) {
+        text.Put(centre.x(), centre.y(), '#');
+    }
+    return text.Rows;
+}
+
+std::string TextDifference(const std::vector<std::string>& expected,
+                           const std::vector<std::string>& found) {
+    const auto at = [](const std::vector<std::string>& rows) {
+        return [&rows](int x, int y) {
+            return rows[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)];
+        };
+    };
+    return PictureDifference(static_cast<int>(expected[0].size()),
+                             static_cast<int>(expected.size()), at(expected), at(found),
+                             [](char c) { return c; });
+}
+
+TEST(MarkerCover, SmallPicturesFollowTheRule) {
+    for (const Grid& grid : Grids()) {
+        SCOPED_TRACE(grid.Name);
+        EXPECT_EQ(TextDifference(grid.Picture, PlainPicture(grid)), "") << "the plain rule";
+        const GridPoints points = PointsOf(grid);
+        SummaryPyramid pyramid;
+        pyramid.Build(YView(points.Y));
+        EXPECT_EQ(TextDifference(grid.Picture, CoveredText(grid, &pyramid)), "") << "the cover";
+        EXPECT_EQ(TextDifference(grid.Picture, CoveredText(grid, nullptr)), "") << "the cover";
+    }
 }
 
 } // namespace

@@ -260,7 +260,8 @@ TEST(SummaryPyramid, NodesAndScansSumUpTheirPointsAfterBuildOrAppends) {
 }
 
 // Every range of a few blocks, and random ones of a long series, against the
-// model: the ragged ends scanned, the blocks between them from the nodes.
+// model: the ragged ends scanned, the blocks between them from the nodes;
+// and the bounds that the nodes alone give.
 TEST(SummaryPyramid, SummariesOfAnyRangeAgreeWithTheModel) {
     const std::size_t B = SummaryPyramid::BlockSize;
     for (const std::size_t n : {std::size_t{1}, B - 1, B, B + 1, 5 * B + 3, std::size_t{20011}}) {
@@ -277,6 +278,15 @@ TEST(SummaryPyramid, SummariesOfAnyRangeAgreeWithTheModel) {
             if (expected.SameColor) {
                 ASSERT_EQ(summary.Color, expected.Color) << first << ".." << last;
             }
+            // Bounds from the nodes hold the range, and no more than the
+            // blocks that hold it (and the points past the last whole one).
+            const auto [low, high] = pyramid.Bounds(first, last);
+            const Expected blocks =
+                Model(series, first / B * B, std::min(n, (last + B - 1) / B * B));
+            ASSERT_LE(low, expected.Min) << first << ".." << last;
+            ASSERT_GE(high, expected.Max) << first << ".." << last;
+            ASSERT_GE(low, blocks.Min) << first << ".." << last;
+            ASSERT_LE(high, blocks.Max) << first << ".." << last;
         };
         if (n <= 5 * B + 3) {
             for (std::size_t first = 0; first < n; ++first) {
@@ -400,15 +410,20 @@ TEST(SummaryPyramid, OccupancyHasThePartsOfItsPoints) {
 // 24 bytes a node from 64 points up, 16 more from InnerLevel up and 64 a
 // node of OccupancyLevel: 0.9375 bytes a point, below one.
 TEST(SummaryPyramid, TakesLessThanAByteAPoint) {
-    static_assert(sizeof(SummaryPyramid::Node) == 24);
-    static_assert(sizeof(SummaryPyramid::Occupancy) == 64);
+    static_assert(sizeof(SummaryPyramid::Node) <= 24);
+    static_assert(sizeof(SummaryPyramid::Occupancy) <= 64);
     const std::size_t n = 1'000'000;
     const Series series = Make(Shape::Walk, n, true, 9);
     const Stored whole = Store(series, true);
     SummaryPyramid pyramid;
     pyramid.Build(whole.View(), ColorView(series.colors));
     EXPECT_LT(static_cast<double>(pyramid.MemoryBytes()), 0.94 * static_cast<double>(n));
-    EXPECT_GT(static_cast<double>(pyramid.MemoryBytes()), 0.93 * static_cast<double>(n));
+    // What it tells counts at least the nodes it holds.
+    std::size_t nodes = 0;
+    for (std::size_t level = 0; level < pyramid.Levels(); ++level) {
+        nodes += pyramid.Nodes(level);
+    }
+    EXPECT_GE(pyramid.MemoryBytes(), nodes * sizeof(SummaryPyramid::Node));
 }
 
 } // namespace

@@ -9,15 +9,6 @@
 
 namespace {
 
-const SummaryPyramid* UsablePyramid(const SeriesData& data) {
-    const SummaryPyramid* pyramid = data.Pyramid;
-    if (pyramid == nullptr || !data.Ordered || pyramid->Size() != data.Y.size() ||
-        (!data.Colors.empty() && !pyramid->HasColors())) {
-        return nullptr;
-    }
-    return pyramid;
-}
-
 // Liang-Barsky: the part of segment a-b inside `box`, or nothing. An end
 // that lies inside comes back bit for bit, so joined segments stay joined.
 std::optional<std::pair<QPointF, QPointF>> ClipSegment(QPointF a, QPointF b, const QRectF& box) {
@@ -163,23 +154,6 @@ private:
     bool connected_ = false; // current_ ends at last_
 };
 
-// The points within the clip box's columns, and one beyond on each side:
-// a marker or line just outside the axis range still reaches into the plot.
-// Points in no order are all looked at.
-std::pair<std::size_t, std::size_t> PointsInBox(const SeriesData& data, const ChartTransform& view,
-                                                const QRectF& box) {
-    if (!data.Ordered) {
-        return {0, data.X.size()};
-    }
-    const double left = std::min(view.XRange().Min, view.PixelToX(box.left()));
-    const double right = std::max(view.XRange().Max, view.PixelToX(box.right()));
-    return VisibleIndexRange(data.X, left, right);
-}
-
-bool Finite(const SeriesData& data, std::size_t i) {
-    return std::isfinite(data.X[i]) && std::isfinite(data.Y[i]);
-}
-
 // One past the last point from `a` on that shares the key of point a,
 // which is finite: a gallop where x is ordered, a walk otherwise.
 template <class Key>
@@ -189,14 +163,10 @@ std::size_t RunEnd(const SeriesData& data, std::size_t a, std::size_t last, Key 
         return GallopForward(a, last, [&](std::size_t i) { return key(i) <= at; });
     }
     std::size_t b = a + 1;
-    while (b < last && Finite(data, b) && key(b) == at) {
+    while (b < last && data.Finite(b) && key(b) == at) {
         ++b;
     }
     return b;
-}
-
-double ColumnOf(const ChartTransform& view, double x) {
-    return std::floor(ClampPixel(view.XToPixel(x)));
 }
 
 // Lines are gathered in half-pixel columns. A stroke two pixels wide,
@@ -207,10 +177,6 @@ constexpr double BinsPerPixel = 2;
 
 double BinOf(const ChartTransform& view, double x) {
     return std::floor(ClampPixel(view.XToPixel(x)) * BinsPerPixel);
-}
-
-double RowOf(const ChartTransform& view, double y) {
-    return std::floor(ClampPixel(view.YToPixel(y)));
 }
 
 // Min, max and colour sameness of y over [first, last), from the pyramid
@@ -235,35 +201,10 @@ constexpr std::size_t ExactBinPoints = 4;
 
 } // namespace
 
-std::pair<std::size_t, std::size_t> VisibleIndexRange(const XView& x, double xMin, double xMax) {
-    if (x.empty()) {
-        return {0, 0};
-    }
-    // The first index in [from, x.size()) where `below` stops holding.
-    const auto partition = [&x](std::size_t from, auto below) {
-        std::size_t count = x.size() - from;
-        while (count > 0) {
-            const std::size_t half = count / 2;
-            if (below(x[from + half])) {
-                from += half + 1;
-                count -= half + 1;
-            } else {
-                count = half;
-            }
-        }
-        return from;
-    };
-    std::size_t first = partition(0, [xMin](double value) { return value < xMin; });
-    std::size_t last = partition(first, [xMax](double value) { return !(xMax < value); });
-    first = first > 0 ? first - 1 : 0;
-    last = std::min(last + 1, x.size());
-    return {first, last};
-}
-
 LineDrawing DecimateLine(const SeriesData& data, const ChartTransform& view, int width) {
     const QRectF box = ClipBox(view);
     const auto [first, last] = PointsInBox(data, view, box);
-    const SummaryPyramid* pyramid = UsablePyramid(data);
+    const SummaryPyramid* pyramid = data.ServingPyramid();
     PolylineBuilder builder(box, width);
     const auto pixel = [&](std::size_t i) {
         return data.PixelAt(view, i);
@@ -273,7 +214,7 @@ LineDrawing DecimateLine(const SeriesData& data, const ChartTransform& view, int
     std::optional<std::pair<double, double>> spanBefore;
     double binBefore = 0;
     for (std::size_t a = first; a < last;) {
-        if (!data.Ordered && !Finite(data, a)) {
+        if (!data.Ordered && !data.Finite(a)) {
             builder.Break();
             spanBefore.reset();
             ++a;
@@ -338,137 +279,4 @@ LineDrawing DecimateLine(const SeriesData& data, const ChartTransform& view, int
         a = b;
     }
     return builder.Finish();
-}
-
-namespace {
-
-// The marker pixels of one pixel column, found from its last point backwards.
-class ColumnMarkers {
-public:
-    ColumnMarkers(const SeriesData& data, const SummaryPyramid* pyramid, const ChartTransform& view,
-                  double rowMin, double rowMax, std::vector<QPointF>& out)
-        : data_(data), pyramid_(pyramid), view_(view), rowMin_(rowMin), rowMax_(rowMax),
-          occupied_(static_cast<std::size_t>(rowMax - rowMin) / 64 + 1), out_(out) {}
-
-    /// Adds the pixels of the points [first, last), all in `column`.
-    void Collect(double column, std::size_t first, std::size_t last) {
-        std::fill(occupied_.begin(), occupied_.end(), 0U);
-        centre_ = column + 0.5;
-        Visit(first, last);
-    }
-
-private:
-    // Later points first, so each pixel is met at its last point and the
-    // output, reversed, is ordered by last occurrence.
-    void Visit(std::size_t first, std::size_t last) {
-        if (pyramid_ == nullptr || last - first <= SummaryPyramid::BlockSize) {
-            for (std::size_t i = last; i-- > first;) {
-                Mark(RowOf(view_, data_.Y[i]));
-            }
-            return;
-        }
-        const auto [min, max] = pyramid_->MinMax(first, last);
-        const double top = RowOf(view_, max);
-        const double bottom = RowOf(view_, min);
-        const double lo = std::max(top, rowMin_);
-        const double hi = std::min(bottom, rowMax_);
-        // Rows already marked were marked by later points; skipping a range
-        // that can only repeat them changes neither the pixels nor the order.
-        if (lo > hi || AllOccupied(lo, hi)) {
-            return;
-        }
-        if (top == bottom) {
-            Mark(top);
-            return;
-        }
-        // Split on a block boundary where possible, so the halves are
-        // summed from whole nodes instead of scanned.
-        std::size_t middle = first + (last - first) / 2;
-        const std::size_t aligned = middle / SummaryPyramid::BlockSize * SummaryPyramid::BlockSize;
-        if (aligned > first) {
-            middle = aligned;
-        }
-        Visit(middle, last);
-        Visit(first, middle);
-    }
-
-    void Mark(double row) {
-        if (row < rowMin_ || row > rowMax_) {
-            return;
-        }
-        const auto bit = static_cast<std::size_t>(row - rowMin_);
-        std::uint64_t& word = occupied_[bit / 64];
-        const std::uint64_t mask = std::uint64_t{1} << (bit % 64);
-        if ((word & mask) == 0) {
-            word |= mask;
-            out_.emplace_back(centre_, row + 0.5);
-        }
-    }
-
-    bool AllOccupied(double lo, double hi) const {
-        const auto from = static_cast<std::size_t>(lo - rowMin_);
-        return AllRows(occupied_.data(), from, static_cast<std::size_t>(hi - rowMin_) + 1 - from);
-    }
-
-    const SeriesData& data_;
-    const SummaryPyramid* pyramid_;
-    const ChartTransform& view_;
-    double rowMin_;
-    double rowMax_;
-    std::vector<std::uint64_t> occupied_; // one bit per row of the clip box
-    double centre_ = 0;
-    std::vector<QPointF>& out_;
-};
-
-} // namespace
-
-std::vector<QPointF> MarkerPositions(const SeriesData& data, const ChartTransform& view) {
-    const QRectF box = ClipBox(view);
-    const auto [first, last] = PointsInBox(data, view, box);
-    std::vector<QPointF> out;
-    if (first == last) {
-        return out;
-    }
-    // The pixels that overlap the box, as first and last whole pixel.
-    const double columnMin = std::floor(box.left());
-    const double columnMax = std::ceil(box.right()) - 1;
-    const double rowMin = std::floor(box.top());
-    const double rowMax = std::ceil(box.bottom()) - 1;
-    if (!data.Ordered) {
-        // Later points first, each pixel kept at its first meeting, which is
-        // its last point.
-        const auto columns = static_cast<std::size_t>(columnMax - columnMin) + 1;
-        const auto rows = static_cast<std::size_t>(rowMax - rowMin) + 1;
-        std::vector<bool> met(columns * rows);
-        for (std::size_t i = last; i-- > first;) {
-            if (!Finite(data, i)) {
-                continue;
-            }
-            const double column = ColumnOf(view, data.X[i]);
-            const double row = RowOf(view, data.Y[i]);
-            if (column < columnMin || column > columnMax || row < rowMin || row > rowMax) {
-                continue;
-            }
-            const auto at = static_cast<std::size_t>(row - rowMin) * columns +
-                            static_cast<std::size_t>(column - columnMin);
-            if (!met[at]) {
-                met[at] = true;
-                out.emplace_back(column + 0.5, row + 0.5);
-            }
-        }
-        std::reverse(out.begin(), out.end());
-        return out;
-    }
-    ColumnMarkers markers(data, UsablePyramid(data), view, rowMin, rowMax, out);
-    for (std::size_t b = last; b > first;) {
-        const double column = ColumnOf(view, data.X[b - 1]);
-        const std::size_t a = GallopBackward(
-            first, b, [&](std::size_t i) { return ColumnOf(view, data.X[i]) >= column; });
-        if (column >= columnMin && column <= columnMax) {
-            markers.Collect(column, a, b);
-        }
-        b = a;
-    }
-    std::reverse(out.begin(), out.end());
-    return out;
 }

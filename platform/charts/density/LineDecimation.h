@@ -1,8 +1,7 @@
 #pragma once
 
 #include "platform/charts/density/PixelGeometry.h"
-#include "platform/charts/density/PointViews.h"
-#include "platform/charts/density/SummaryPyramid.h"
+#include "platform/charts/density/SeriesData.h"
 #include "platform/charts/math/ChartTransform.h"
 
 #include <QPointF>
@@ -19,27 +18,6 @@
 /// than the point count on a long polyline that crosses itself (a dense
 /// column's span does, over and over), while short pieces stay linear.
 inline constexpr std::size_t MaxPolylinePoints = 32;
-
-/// The points of one line series as drawing reads them; views, never copies.
-struct SeriesData {
-    XView X;                                 // data units
-    YView Y;                                 // data units, one per x
-    ColorView Colors;                        // 0x00BBGGRR per point, or empty for SeriesColor
-    std::uint32_t SeriesColor = 0;           // 0x00BBGGRR, for every point when Colors is empty
-    const SummaryPyramid* Pyramid = nullptr; // built over Y (and Colors), or null
-    // x never falls from one point to the next and every x and y is a
-    // number, so that the points near the view and those of a pixel column
-    // can be found by search; otherwise every point is walked, and one that
-    // is not a number breaks the line.
-    bool Ordered = true;
-
-    /// The colour of point i, 0x00BBGGRR.
-    std::uint32_t ColorAt(std::size_t i) const { return Colors.empty() ? SeriesColor : Colors[i]; }
-    /// Where point i lies on `view`, brought inside PixelBound.
-    QPointF PixelAt(const ChartTransform& view, std::size_t i) const {
-        return {ClampPixel(view.XToPixel(X[i])), ClampPixel(view.YToPixel(Y[i]))};
-    }
-};
 
 /// One stroke of the line: consecutive pixel positions joined in one colour.
 /// A stroke that continues the previous one starts at its last point.
@@ -93,12 +71,6 @@ template <class Out>
 void VerticalStrokePixels(double centre, QPointF top, QPointF bottom, double width,
                           const QRect& bounds, Out out);
 
-/// The index range [first, last) of the points whose x lies in [xMin, xMax],
-/// widened by one point on each side, so that the segments leaving the view
-/// are drawn too. Binary search, O(log n). Empty for no points; when every
-/// point lies on one side, the one point nearest the view.
-std::pair<std::size_t, std::size_t> VisibleIndexRange(const XView& x, double xMin, double xMax);
-
 /// What to draw for the line of `data` through `view`, `width` pixels wide:
 /// polylines, each of one colour, in point order, to be drawn one by one
 /// with the line's pen, and spans to fill between them. The segment that
@@ -114,15 +86,6 @@ std::pair<std::size_t, std::size_t> VisibleIndexRange(const XView& x, double xMi
 /// of matching size the cost is O(columns * log n) whatever the number of
 /// points in view; otherwise O(points in view).
 LineDrawing DecimateLine(const SeriesData& data, const ChartTransform& view, int width);
-
-/// The centres (pixel + 0.5) of the pixels holding the points of `data` in
-/// `view`, each pixel once, ordered by the last point that falls in it, so
-/// that drawing one marker at each, in order, paints exactly what drawing a
-/// marker at every point's pixel centre would. Pixels further than
-/// ClipMarginPixels outside the plot are left out. With a pyramid of
-/// matching size the cost grows with the pixels holding markers, not with the
-/// points; otherwise, O(points in view).
-std::vector<QPointF> MarkerPositions(const SeriesData& data, const ChartTransform& view);
 
 template <class Out>
 void VerticalStrokePixels(double centre, QPointF top, QPointF bottom, double width,

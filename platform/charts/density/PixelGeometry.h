@@ -5,6 +5,7 @@
 #include <QRect>
 #include <QRectF>
 #include <algorithm>
+#include <cmath>
 
 /// Geometry further than this outside the plot rectangle, in pixels, is cut
 /// away: no line or marker reaching that far can touch the plot.
@@ -30,4 +31,14 @@ inline QRectF ClipBox(const ChartTransform& view) {
 /// The whole pixels that the clip box overlaps.
 inline QRect ClipPixels(const ChartTransform& view) {
     return ClipBox(view).toAlignedRect();
+}
+
+/// The pixel column that x lies in on `view`.
+inline double ColumnOf(const ChartTransform& view, double x) {
+    return std::floor(ClampPixel(view.XToPixel(x)));
+}
+
+/// The pixel row that y lies in on `view`.
+inline double RowOf(const ChartTransform& view, double y) {
+    return std::floor(ClampPixel(view.YToPixel(y)));
 }

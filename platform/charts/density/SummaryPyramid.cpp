@@ -1,6 +1,7 @@
 #include "platform/charts/density/SummaryPyramid.h"
 
 #include "platform/charts/density/RowBits.h"
+#include "platform/charts/density/VectorKernels.h"
 
 #include <algorithm>
 #include <array>
@@ -32,11 +33,7 @@ float RoundedUp(double step) {
 }
 
 // Min, max and the largest step of y[first, last), for the type y is stored in.
-struct Extent {
-    double Min;
-    double Max;
-    double Step;
-};
+using vector_kernels::Extent;
 
 template <class T>
 Extent ScanValues(std::span<const T> values, std::size_t first, std::size_t last) {
@@ -73,127 +70,10 @@ Extent ScanValues(std::span<const T> values, std::size_t first, std::size_t last
     return lanes[0];
 }
 
-// |a - b| < 2^32 always fits an unsigned 32-bit distance.
-std::uint32_t Distance(std::int32_t a, std::int32_t b) {
-    return static_cast<std::uint32_t>(std::max(a, b)) - static_cast<std::uint32_t>(std::min(a, b));
-}
-
-// Whole numbers are summed up as integers, exact, in a loop free of
-// branches that the compiler turns into vector code: a load's first paint
-// builds this over every point.
-[[gnu::always_inline]] inline Extent WholeExtent(const std::int32_t* y, std::size_t first,
-                                                 std::size_t last) {
-    std::int32_t lo = y[first];
-    std::int32_t hi = y[first];
-    std::uint32_t step = first > 0 ? Distance(y[first], y[first - 1]) : 0U;
-    for (std::size_t i = first + 1; i < last; ++i) {
-        lo = std::min(lo, y[i]);
-        hi = std::max(hi, y[i]);
-        step = std::max(step, Distance(y[i], y[i - 1]));
-    }
-    return {static_cast<double>(lo), static_cast<double>(hi), static_cast<double>(step)};
-}
-
-#if defined(__x86_64__)
-// The same loop in 256-bit vectors, which also have the 32-bit minimum and
-// maximum that the base instruction set lacks, on processors that have them.
-[[gnu::target("avx2")]] Extent WideWholeExtent(const std::int32_t* y, std::size_t first,
-                                               std::size_t last) {
-    return WholeExtent(y, first, last);
-}
-
-bool WideVectors() {
-    static const bool wide = static_cast<bool>(__builtin_cpu_supports("avx2"));
-    return wide;
-}
-#else
-Extent WideWholeExtent(const std::int32_t* y, std::size_t first, std::size_t last) {
-    return WholeExtent(y, first, last);
-}
-
-bool WideVectors() {
-    return false;
-}
-#endif
-
 template <>
 Extent ScanValues(std::span<const std::int32_t> values, std::size_t first, std::size_t last) {
-    return WideVectors() ? WideWholeExtent(values.data(), first, last)
-                         : WholeExtent(values.data(), first, last);
+    return vector_kernels::WholeExtent(values.data(), first, last);
 }
-
-// The least y above `min` and the greatest below `max` among y[first, last),
-// +inf and -inf when there is none: with the extremes known, one pass of
-// comparisons without branches.
-template <class T>
-[[gnu::always_inline]] inline std::pair<double, double>
-NextToExtremes(const T* y, std::size_t first, std::size_t last, T min, T max) {
-    T lo = max;
-    T hi = min;
-    for (std::size_t i = first; i < last; ++i) {
-        const T value = y[i];
-        lo = std::min(lo, value > min ? value : max);
-        hi = std::max(hi, value < max ? value : min);
-    }
-    // lo stays at max only when no value lies between, or the one above min
-    // is max itself; either way nothing lies inside.
-    if (!(lo < max)) {
-        return {Infinity, -Infinity};
-    }
-    return {static_cast<double>(lo), static_cast<double>(hi)};
-}
-
-#if defined(__x86_64__)
-[[gnu::target("avx2")]] std::pair<double, double>
-WideNextToExtremes(const std::int32_t* y, std::size_t first, std::size_t last, std::int32_t min,
-                   std::int32_t max) {
-    return NextToExtremes(y, first, last, min, max);
-}
-#else
-std::pair<double, double> WideNextToExtremes(const std::int32_t* y, std::size_t first,
-                                             std::size_t last, std::int32_t min, std::int32_t max) {
-    return NextToExtremes(y, first, last, min, max);
-}
-#endif
-
-// Sets seen[part] for the part of the grid from `min` at `scale` parts a
-// unit that each of y[first, last) lies in, every one within the grid. The
-// parts of a chunk are worked out apart from the writes, in a loop the
-// compiler turns into vector code; only the greatest value can reach the
-// part past the last.
-template <class T, std::size_t Parts>
-[[gnu::always_inline]] inline void MarkParts(const T* y, std::size_t first, std::size_t last,
-                                             double min, double scale,
-                                             std::array<std::uint8_t, Parts>& seen) {
-    constexpr std::size_t Chunk = 64;
-    constexpr auto Last = static_cast<double>(Parts - 1);
-    std::array<std::int32_t, Chunk> parts{};
-    for (std::size_t from = first; from < last; from += Chunk) {
-        const std::size_t count = std::min(Chunk, last - from);
-        for (std::size_t k = 0; k < count; ++k) {
-            const double part = (static_cast<double>(y[from + k]) - min) * scale;
-            parts[k] = static_cast<std::int32_t>(part < Last ? part : Last);
-        }
-        for (std::size_t k = 0; k < count; ++k) {
-            seen[static_cast<std::uint32_t>(parts[k])] = 1;
-        }
-    }
-}
-
-#if defined(__x86_64__)
-template <std::size_t Parts>
-[[gnu::target("avx2")]] void WideMarkParts(const std::int32_t* y, std::size_t first,
-                                           std::size_t last, double min, double scale,
-                                           std::array<std::uint8_t, Parts>& seen) {
-    MarkParts(y, first, last, min, scale, seen);
-}
-#else
-template <std::size_t Parts>
-void WideMarkParts(const std::int32_t* y, std::size_t first, std::size_t last, double min,
-                   double scale, std::array<std::uint8_t, Parts>& seen) {
-    MarkParts(y, first, last, min, scale, seen);
-}
-#endif
 
 // The least and the greatest of `values` that lie strictly between `lo` and
 // `hi`; +inf and -inf when none does.
@@ -209,6 +89,8 @@ std::pair<double, double> Between(std::initializer_list<double> values, double l
 }
 
 } // namespace
+
+static_assert(SummaryPyramid::OccupancyBins == vector_kernels::PartCount);
 
 SummaryPyramid::Node::Node(double min, double max, double step, std::uint32_t color, bool sameColor)
     : min_(min), max_(max), step_(std::copysign(RoundedUp(step), sameColor ? 1.0F : -1.0F)),
@@ -233,12 +115,7 @@ SummaryPyramid::Inner SummaryPyramid::ScanInner(std::size_t first, std::size_t l
         using T = typename decltype(values)::value_type;
         const auto min = static_cast<T>(node.Min());
         const auto max = static_cast<T>(node.Max());
-        if constexpr (std::is_same_v<T, std::int32_t>) {
-            if (WideVectors()) {
-                return WideNextToExtremes(values.data(), first, last, min, max);
-            }
-        }
-        return NextToExtremes(values.data(), first, last, min, max);
+        return vector_kernels::NextToExtremes(values.data(), first, last, min, max);
     });
     return {node.Min(), node.Max(), lo, hi};
 }
@@ -252,7 +129,7 @@ SummaryPyramid::Occupancy SummaryPyramid::ScanOccupancy(std::size_t first, std::
     }
     // One byte a part, written without reading, then packed: setting bits
     // would make each point wait for the one before in the same word.
-    std::array<std::uint8_t, OccupancyBins> seen{};
+    vector_kernels::PartFlags seen{};
     const auto partOf = [&grid](double value) {
         constexpr auto Last = static_cast<double>(OccupancyBins - 1);
         return static_cast<std::int32_t>(std::min((value - grid.Min) * grid.Scale, Last));
@@ -271,15 +148,8 @@ SummaryPyramid::Occupancy SummaryPyramid::ScanOccupancy(std::size_t first, std::
         }
         const std::size_t from = block * BlockSize;
         y_.Visit([&](auto values) {
-            using T = typename decltype(values)::value_type;
-            if constexpr (std::is_same_v<T, std::int32_t>) {
-                if (WideVectors()) {
-                    WideMarkParts(values.data(), from, from + BlockSize, grid.Min, grid.Scale,
-                                  seen);
-                    return;
-                }
-            }
-            MarkParts(values.data(), from, from + BlockSize, grid.Min, grid.Scale, seen);
+            vector_kernels::MarkParts(values.data(), from, from + BlockSize, grid.Min, grid.Scale,
+                                      seen);
         });
     }
     for (std::size_t w = 0; w < bits.size(); ++w) {
@@ -379,22 +249,16 @@ std::pair<double, double> SummaryPyramid::MinMax(std::size_t first, std::size_t 
 
 std::pair<double, double> SummaryPyramid::Bounds(std::size_t first, std::size_t last) const {
     const std::size_t whole = levels_.Levels() == 0 ? 0 : levels_.Nodes(0);
-    std::size_t lo = first / BlockSize;
-    std::size_t hi = std::min((last + BlockSize - 1) / BlockSize, whole);
+    const std::size_t lo = first / BlockSize;
+    const std::size_t hi = std::min((last + BlockSize - 1) / BlockSize, whole);
     const std::size_t tail = std::max(hi * BlockSize, first);
     auto bounds = tail < last ? MinMax(tail, last) : std::pair{Infinity, -Infinity};
-    const auto take = [&bounds](const Node& node) {
+    const auto take = [this, &bounds](std::size_t level, std::size_t index) {
+        const Node& node = levels_.At(level, index);
         bounds.first = std::min(bounds.first, node.Min());
         bounds.second = std::max(bounds.second, node.Max());
     };
-    for (std::size_t level = 0; lo < hi; ++level, lo /= 2, hi /= 2) {
-        if (lo % 2 == 1) {
-            take(levels_.At(level, lo++));
-        }
-        if (hi % 2 == 1) {
-            take(levels_.At(level, --hi));
-        }
-    }
+    ForEachCoveringNode(lo, hi, take, take);
     return bounds;
 }
 
@@ -410,8 +274,7 @@ RangeSummary SummaryPyramid::Summarize(std::size_t first, std::size_t last) cons
         node = Scan(first, last);
     } else {
         // The ragged ends are scanned; the whole blocks between them are
-        // covered by O(log n) nodes, bottom-up as in an iterative segment
-        // tree. A scan's step reaches before its first point, but only the
+        // covered by O(log n) nodes. A scan's step reaches before its first point, but only the
         // extremes and colours are told.
         bool empty = first == firstBlock * BlockSize;
         if (!empty) {
@@ -423,18 +286,14 @@ RangeSummary SummaryPyramid::Summarize(std::size_t first, std::size_t last) cons
         };
         bool rightEmpty = last == lastBlock * BlockSize;
         Node right = rightEmpty ? Node() : Scan(lastBlock * BlockSize, last);
-        std::size_t lo = firstBlock;
-        std::size_t hi = lastBlock;
-        for (std::size_t level = 0; lo < hi; ++level, lo /= 2, hi /= 2) {
-            if (lo % 2 == 1) {
-                take(levels_.At(level, lo++));
-            }
-            if (hi % 2 == 1) {
-                const Node& part = levels_.At(level, --hi);
+        ForEachCoveringNode(
+            firstBlock, lastBlock,
+            [&](std::size_t level, std::size_t index) { take(levels_.At(level, index)); },
+            [&](std::size_t level, std::size_t index) {
+                const Node& part = levels_.At(level, index);
                 right = rightEmpty ? part : Merged(part, right);
                 rightEmpty = false;
-            }
-        }
+            });
         if (!rightEmpty) {
             take(right);
         }

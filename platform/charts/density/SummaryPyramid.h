@@ -144,6 +144,26 @@ public:
     /// Node `index` of `level`; both must be in range.
     const Node& At(std::size_t level, std::size_t index) const { return levels_.At(level, index); }
 
+    /// Visits the O(log n) nodes that together cover the whole blocks
+    /// [firstBlock, lastBlock) and no other, bottom-up as in an iterative
+    /// segment tree: `left(level, index)` for those of the range's left
+    /// side, left to right, and `right(level, index)` for those of its
+    /// right side, right to left; every left one lies before every right one.
+    /// The one walk of a range's nodes that every reader of ranges takes.
+    template <class Left, class Right>
+    static void ForEachCoveringNode(std::size_t firstBlock, std::size_t lastBlock, Left left,
+                                    Right right) {
+        for (std::size_t level = 0; firstBlock < lastBlock;
+             ++level, firstBlock /= 2, lastBlock /= 2) {
+            if (firstBlock % 2 == 1) {
+                left(level, firstBlock++);
+            }
+            if (lastBlock % 2 == 1) {
+                right(level, --lastBlock);
+            }
+        }
+    }
+
     /// What node `index` of `level` holds between its extremes; nothing
     /// below InnerLevel. Both must be in range.
     std::optional<Inner> InnerAt(std::size_t level, std::size_t index) const {

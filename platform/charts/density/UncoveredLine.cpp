@@ -176,8 +176,7 @@ LineDrawing UncoveredLine(const SeriesData& data, const ChartTransform& view,
     // decimation: in dense data that is most of them, and telling it costs
     // one summary of the column where decimating costs one for each of its
     // bins and more.
-    const SummaryPyramid* pyramid =
-        data.Pyramid != nullptr && data.Pyramid->Size() == data.Y.size() ? data.Pyramid : nullptr;
+    const SummaryPyramid* pyramid = data.ServingPyramid();
     std::vector<std::uint8_t> quiet(columns.size());
     for (std::size_t k = 0; k < columns.size(); ++k) {
         const MarkerCover::Column& column = columns[k];

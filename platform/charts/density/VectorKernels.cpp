@@ -1,0 +1,29 @@
+#include "platform/charts/density/VectorKernels.h"
+
+// Each wide twin is its scalar twin's loop compiled for 256-bit vectors,
+// which also have the 32-bit minimum and maximum and the per-lane shifts
+// that the base instruction set lacks. Elsewhere than on x86-64 it is the
+// scalar twin itself.
+
+namespace vector_kernels {
+
+VALUECHART_WIDE Extent WideWholeExtent(const std::int32_t* y, std::size_t first, std::size_t last) {
+    return WholeExtentLoop(y, first, last);
+}
+
+VALUECHART_WIDE std::pair<double, double> WideNextToExtremes(const std::int32_t* y,
+                                                             std::size_t first, std::size_t last,
+                                                             std::int32_t min, std::int32_t max) {
+    return NextToExtremesLoop(y, first, last, min, max);
+}
+
+VALUECHART_WIDE void WideMarkParts(const std::int32_t* y, std::size_t first, std::size_t last,
+                                   double min, double scale, PartFlags& seen) {
+    MarkPartsLoop(y, first, last, min, scale, seen);
+}
+
+VALUECHART_WIDE void WideChooseWords(std::uint32_t* line, std::uint64_t bits, std::uint32_t color) {
+    ChooseWordsLoop(line, bits, color);
+}
+
+} // namespace vector_kernels
