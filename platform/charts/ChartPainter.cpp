@@ -273,7 +273,7 @@ void PaintRubberBand(QPainter& painter, const QRect& band) {
 
 } // namespace
 
-void PaintChart(QPainter& painter, const TChart& chart, const ChartLayout& layout,
+bool PaintChart(QPainter& painter, const TChart& chart, const ChartLayout& layout,
                 const std::optional<QRect>& rubberBand) {
     const QPalette& palette = chart.palette();
     const ChartTransform view(layout.Plot, layout.X, layout.Y);
@@ -292,13 +292,15 @@ void PaintChart(QPainter& painter, const TChart& chart, const ChartLayout& layou
 
     painter.save();
     painter.setClipRect(layout.Wall, Qt::IntersectClip);
+    bool whole = true;
     for (int i = 0; i < chart.SeriesCount(); ++i) {
         try {
             PaintSeries(painter, *chart.Series(i), view, palette);
         } catch (const std::bad_alloc&) {
             // A paint that finds no memory for a series' picture leaves the
-            // series out this time rather than end the program; the next
-            // paint tries again.
+            // series out this time, and the rest of the chart stands; the
+            // caller asks for another paint.
+            whole = false;
         }
     }
     painter.restore();
@@ -309,4 +311,5 @@ void PaintChart(QPainter& painter, const TChart& chart, const ChartLayout& layou
     if (rubberBand) {
         PaintRubberBand(painter, *rubberBand);
     }
+    return whole;
 }

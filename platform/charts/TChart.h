@@ -6,6 +6,7 @@
 #include "platform/charts/TChartTitle.h"
 #include "platform/charts/TChartWall.h"
 #include "platform/charts/math/AxisRange.h"
+#include "platform/forms/RepaintScheduler.h"
 #include "platform/forms/TColor.h"
 #include "platform/forms/TControl.h"
 
@@ -109,6 +110,9 @@ public:
     void ScrollBy(QPointF pixelDelta);
     /// Whether a zoom animation is still running.
     bool Animating() const { return animation_.isActive(); }
+    /// Whether a paint or a request for one ran out of memory and the chart
+    /// is to ask for its paint again shortly.
+    bool RepaintPending() const { return repaint_.Pending(); }
 
 signals:
     /// The shown axis ranges changed by zoom, scroll or undo; emitted once per
@@ -125,7 +129,7 @@ protected:
 private:
     enum class Drag { None, Zoom, Scroll };
 
-    void ChangePending() override { update(); }
+    void ChangePending() override { repaint_.Request(); }
     void SeriesCleared() override;
     void SeriesDestroyed(const TLineSeries* series) override;
     TChart& OwnerChart() override { return *this; }
@@ -134,6 +138,8 @@ private:
     void AnimationStep();
     void SetView(AxisRange x, AxisRange y);
     std::optional<QRect> RubberBand() const;
+    void PaintFailed() noexcept;
+    void GestureFailed() noexcept;
 
     TChartTitle* const title_;
     TChartAxis* const leftAxis_;
@@ -169,4 +175,6 @@ private:
     AxisRange toX_{};
     AxisRange toY_{};
     bool animationToAutomatic_ = false;
+
+    RepaintScheduler repaint_{*this};
 };

@@ -105,13 +105,16 @@ const QTextLayout& WrappingLabel::Layout() const {
     return layout_;
 }
 
-void WrappingLabel::paintEvent(QPaintEvent* /*event*/) {
+void WrappingLabel::paintEvent(QPaintEvent* /*event*/) try {
     QPainter painter(this);
     painter.setPen(palette().color(foregroundRole()));
     Layout().draw(&painter, contentsRect().topLeft());
+} catch (...) {
+    // The box that tells of a failure has nobody to tell of its own: the
+    // label stays blank until its next paint.
 }
 
-void WrappingLabel::changeEvent(QEvent* event) {
+void WrappingLabel::changeEvent(QEvent* event) try {
     if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange ||
         event->type() == QEvent::LayoutDirectionChange) {
         laidOutWidth_ = -1;
@@ -119,6 +122,8 @@ void WrappingLabel::changeEvent(QEvent* event) {
         updateGeometry();
     }
     QLabel::changeEvent(event);
+} catch (...) {
+    // The layout made for the old font stands.
 }
 
 ErrorBox::ErrorBox(const QString& caption, const QString& text, QWidget* parent)
@@ -144,14 +149,16 @@ ErrorBox::ErrorBox(const QString& caption, const QString& text, QWidget* parent)
     grid->addWidget(label_, row, column, rowSpan, columnSpan);
 }
 
-void ErrorBox::showEvent(QShowEvent* event) {
+void ErrorBox::showEvent(QShowEvent* event) try {
     // The base sizes the box for its own label and centres it; the size is
     // then made right for the label that shows the text.
     QMessageBox::showEvent(event);
     FitToText();
+} catch (...) {
+    // Shown at the size the base gave it.
 }
 
-bool ErrorBox::event(QEvent* event) {
+bool ErrorBox::event(QEvent* event) try {
     // The base sizes the box anew on every layout request; the last word on
     // the size is the text's.
     const bool handled = QMessageBox::event(event);
@@ -159,13 +166,17 @@ bool ErrorBox::event(QEvent* event) {
         FitToText();
     }
     return handled;
+} catch (...) {
+    return true;
 }
 
-void ErrorBox::changeEvent(QEvent* event) {
+void ErrorBox::changeEvent(QEvent* event) try {
     QMessageBox::changeEvent(event);
     if (isVisible()) {
         FitToText();
     }
+} catch (...) {
+    // The size stays as it was.
 }
 
 void ErrorBox::FitToText() {

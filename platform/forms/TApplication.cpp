@@ -9,6 +9,7 @@
 #include <QIcon>
 #include <QtGlobal>
 #include <array>
+#include <cstddef>
 #include <new>
 #include <string_view>
 
@@ -47,6 +48,24 @@ char** ProgramNameOnly(int argc, char** argv) {
 // window, as the desktop menu shows the same picture for the entry.
 constexpr auto iconResource = ":/application/icon.svg";
 
+// Enough for the first "Out of memory." box of the process, which loads its
+// icon and style besides the dialog itself, with room to spare.
+constexpr std::size_t reserveBytes = std::size_t{8} << 20U;
+
+// Takes the reserve back when the box has closed, however it closes.
+class ReserveBack {
+public:
+    explicit ReserveBack(MemoryReserve& reserve) : reserve_(reserve) {}
+    ~ReserveBack() { reserve_.Restore(); }
+    ReserveBack(const ReserveBack&) = delete;
+    ReserveBack& operator=(const ReserveBack&) = delete;
+    ReserveBack(ReserveBack&&) = delete;
+    ReserveBack& operator=(ReserveBack&&) = delete;
+
+private:
+    MemoryReserve& reserve_;
+};
+
 // The text an error box shows for `error`.
 std::string_view MessageOf(const std::exception& error) {
     // Our own errors may carry NUL bytes from a record; what() would stop at
@@ -64,7 +83,8 @@ std::string_view MessageOf(const std::exception& error) {
 } // namespace
 
 TApplication::TApplication(int& argc, char** argv)
-    : QApplication(qtArgumentCount, ProgramNameOnly(argc, argv)),
+    : QApplication(qtArgumentCount, ProgramNameOnly(argc, argv)), reserve_(reserveBytes),
+      outOfMemoryText_(ErrorBoxText(MessageOf(std::bad_alloc()))),
       title_(TitleFromFileName(QFileInfo(applicationFilePath()).fileName())) {
     Application = this;
 }
@@ -103,8 +123,23 @@ void TApplication::HandleException(QObject* sender, const std::exception& error)
 }
 
 void TApplication::ShowException(const std::exception& error) {
-    const std::string_view message = MessageOf(error);
+    const bool outOfMemory = dynamic_cast<const std::bad_alloc*>(&error) != nullptr;
+    if (outOfMemory) {
+        reserve_.Release();
+    }
+    const ReserveBack back(reserve_);
     QWidget* const parent = mainForm_ != nullptr && mainForm_->isVisible() ? mainForm_ : nullptr;
-    ErrorBox box(title_, ErrorBoxText(message), parent);
+    ErrorBox box(title_, outOfMemory ? outOfMemoryText_ : ErrorBoxText(MessageOf(error)), parent);
     box.exec();
+}
+
+bool TApplication::notify(QObject* receiver, QEvent* event) {
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (...) {
+        // Our own handlers stop what they raise; this is Qt's code finding
+        // no memory. A box from here could come back through this very
+        // event (a paint, a timer) and fail again.
+        return true;
+    }
 }

@@ -1,6 +1,7 @@
 #include "platform/forms/TForm.h"
 
 #include "platform/forms/FormReader.h"
+#include "platform/forms/HandlerErrors.h"
 #include "platform/rtl/Exception.h"
 
 #include <QCoreApplication>
@@ -119,7 +120,7 @@ void TForm::LoadDescriptionFrom(const QString& path, const ClassRegistry& classe
     LoadDescription(file.readAll(), classes);
 }
 
-bool TForm::event(QEvent* event) {
+bool TForm::event(QEvent* event) try {
     const bool handled = QWidget::event(event);
     switch (event->type()) {
     case QEvent::Show:
@@ -131,6 +132,9 @@ bool TForm::event(QEvent* event) {
         break;
     }
     return handled;
+} catch (...) {
+    HandOverCurrentException(this);
+    return true;
 }
 
 void TForm::ApplyDesignSize() {
