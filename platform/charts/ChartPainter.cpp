@@ -273,7 +273,7 @@ void PaintRubberBand(QPainter& painter, const QRect& band) {
 
 } // namespace
 
-bool PaintChart(QPainter& painter, const TChart& chart, const ChartLayout& layout,
+void PaintChart(QPainter& painter, const TChart& chart, const ChartLayout& layout,
                 const std::optional<QRect>& rubberBand) {
     const QPalette& palette = chart.palette();
     const ChartTransform view(layout.Plot, layout.X, layout.Y);
@@ -292,16 +292,8 @@ bool PaintChart(QPainter& painter, const TChart& chart, const ChartLayout& layou
 
     painter.save();
     painter.setClipRect(layout.Wall, Qt::IntersectClip);
-    bool whole = true;
     for (int i = 0; i < chart.SeriesCount(); ++i) {
-        try {
-            PaintSeries(painter, *chart.Series(i), view, palette);
-        } catch (const std::bad_alloc&) {
-            // A paint that finds no memory for a series' picture leaves the
-            // series out this time, and the rest of the chart stands; the
-            // caller asks for another paint.
-            whole = false;
-        }
+        PaintSeries(painter, *chart.Series(i), view, palette);
     }
     painter.restore();
     for (int i = 0; i < chart.SeriesCount(); ++i) {
@@ -311,5 +303,4 @@ bool PaintChart(QPainter& painter, const TChart& chart, const ChartLayout& layou
     if (rubberBand) {
         PaintRubberBand(painter, *rubberBand);
     }
-    return whole;
 }

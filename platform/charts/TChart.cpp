@@ -236,9 +236,8 @@ std::optional<QRect> TChart::RubberBand() const {
 void TChart::paintEvent(QPaintEvent* /*event*/) try {
     ChangesSeen();
     QPainter painter(this);
-    if (!PaintChart(painter, *this, ComputeChartLayout(*this, false, scrollWall_), RubberBand())) {
-        repaint_.Failed();
-    }
+    PaintChart(painter, *this, ComputeChartLayout(*this, false, scrollWall_), RubberBand());
+    repaint_.Painted();
 } catch (...) {
     PaintFailed();
 }

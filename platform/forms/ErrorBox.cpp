@@ -111,7 +111,8 @@ void WrappingLabel::paintEvent(QPaintEvent* /*event*/) try {
     Layout().draw(&painter, contentsRect().topLeft());
 } catch (...) {
     // The box that tells of a failure has nobody to tell of its own: the
-    // label stays blank until its next paint.
+    // text is painted again a little later.
+    repaint_.Failed();
 }
 
 void WrappingLabel::changeEvent(QEvent* event) try {
@@ -167,6 +168,8 @@ bool ErrorBox::event(QEvent* event) try {
     }
     return handled;
 } catch (...) {
+    // Mostly Qt's paint of the box, run from here: painted again later.
+    repaint_.Failed();
     return true;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/forms/RepaintScheduler.h"
+
 #include <QLabel>
 #include <QMessageBox>
 #include <QSize>
@@ -47,6 +49,7 @@ private:
     mutable QTextLayout layout_;
     mutable int laidOutWidth_ = -1;
     mutable int naturalWidth_ = -1;
+    RepaintScheduler repaint_{*this};
 };
 
 // The application's error display: a modal box with the stop icon, one OK
@@ -76,4 +79,5 @@ private:
     void FitToText();
 
     WrappingLabel* label_ = nullptr;
+    RepaintScheduler repaint_{*this};
 };

@@ -17,16 +17,20 @@ public:
     /// Schedules paints of `widget`, which must outlive this object.
     explicit RepaintScheduler(QWidget& widget);
 
-    /// update(), or, when that finds no memory, the same again after
+    /// update(), or, when that finds no memory, a paint after
     /// RetryMilliseconds. Never throws.
     void Request() noexcept;
-    /// A paint ran out of memory: one is asked for again after
+    /// A paint ran out of memory: the widget is painted again after
     /// RetryMilliseconds. Never throws.
     void Failed() noexcept;
+    /// A paint succeeded: one asked for again is not needed any more.
+    void Painted() noexcept;
     /// Whether a paint is still to be asked for again.
     bool Pending() const { return retry_.isActive(); }
 
 private:
+    void Repaint() noexcept;
+
     QWidget& widget_;
     QTimer retry_;
 };

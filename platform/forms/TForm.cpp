@@ -1,7 +1,6 @@
 #include "platform/forms/TForm.h"
 
 #include "platform/forms/FormReader.h"
-#include "platform/forms/HandlerErrors.h"
 #include "platform/rtl/Exception.h"
 
 #include <QCoreApplication>
@@ -133,7 +132,10 @@ bool TForm::event(QEvent* event) try {
     }
     return handled;
 } catch (...) {
-    HandOverCurrentException(this);
+    // Mostly Qt's paint of the window, which its sync runs from here: the
+    // window may show half a picture, or none of what changed, until the
+    // paint asked for here.
+    repaint_.Failed();
     return true;
 }
 
