@@ -3,8 +3,9 @@
 
 #include <exception>
 #include <iostream>
+#include <new>
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv) try {
     TApplication application(argc, argv);
     TForm1* Form1 = nullptr;
     Application->Initialize();
@@ -18,4 +19,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     return Application->Run();
+} catch (const std::bad_alloc&) {
+    // Too little memory to start at all; nothing of Qt's is there to show it.
+    std::cerr << "valuechart: not enough memory to start\n";
+    return 1;
 }

@@ -3,7 +3,21 @@
 #include "platform/forms/TApplication.h"
 #include "platform/rtl/Exception.h"
 
-#include <QtGlobal>
+#include <cstring>
+#include <unistd.h>
+
+namespace {
+
+// The log's last resort: qCritical allocates, and may itself find no memory.
+void Log(const char* text) noexcept {
+    constexpr const char prefix[] = "valuechart: ";
+    ssize_t written = ::write(STDERR_FILENO, prefix, sizeof prefix - 1);
+    written = ::write(STDERR_FILENO, text, std::strlen(text));
+    written = ::write(STDERR_FILENO, "\n", 1);
+    static_cast<void>(written);
+}
+
+} // namespace
 
 void HandOverError(QObject* sender, const std::exception& error) noexcept {
     try {
@@ -14,10 +28,10 @@ void HandOverError(QObject* sender, const std::exception& error) noexcept {
     } catch (...) {
         // Inside a catch handler of a noexcept function: there is nobody
         // left to tell but the log.
-        qCritical("valuechart: the error display failed");
+        Log("the error display failed");
         return;
     }
-    qCritical("valuechart: %s", error.what());
+    Log(error.what());
 }
 
 void HandOverCurrentException(QObject* sender) noexcept {
@@ -30,7 +44,7 @@ void HandOverCurrentException(QObject* sender) noexcept {
             HandOverError(sender, Exception("Unknown exception"));
         } catch (...) {
             // The Exception itself found no memory.
-            qCritical("valuechart: unknown exception");
+            Log("unknown exception");
         }
     }
 }

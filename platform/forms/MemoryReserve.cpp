@@ -27,3 +27,8 @@ bool MemoryReserve::Restore() noexcept {
     }
     return block_ != nullptr;
 }
+
+bool MemoryReserve::RoomFor(std::size_t bytes) noexcept {
+    MemoryReserve trial(bytes);
+    return trial.Held();
+}

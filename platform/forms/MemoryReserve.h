@@ -24,6 +24,8 @@ public:
     /// room for it now (the next Restore tries again).
     bool Restore() noexcept;
     bool Held() const { return block_ != nullptr; }
+    /// Whether `bytes` of address space could be had now, all in one.
+    static bool RoomFor(std::size_t bytes) noexcept;
     std::size_t Bytes() const { return bytes_; }
 
 private:

@@ -17,6 +17,10 @@ TApplication* Application = nullptr;
 
 namespace {
 
+// Enough for the first "Out of memory." box of the process, which loads its
+// icon and style besides the dialog itself, with room to spare.
+constexpr std::size_t reserveBytes = std::size_t{8} << 20U;
+
 // Under Wayland a window cannot place itself, so Form1 would not open at its
 // designed place and would wear Qt's drawn frame instead of the desktop's.
 // Where an X server is there as well (Xwayland on a Wayland desktop), run on
@@ -36,7 +40,22 @@ void PreferX11() {
 int qtArgumentCount = 1;
 std::array<char*, 2> qtArguments{};
 
-char** ProgramNameOnly(int argc, char** argv) {
+// Qt does not survive running out of memory while it starts: a plugin, a
+// font or a glyph that cannot be loaded ends the program in a crash. So the
+// program starts only where there is room for all of its start-up, the
+// reserve for the out-of-memory box included; else it says so and ends.
+constexpr std::size_t startUpBytes = std::size_t{24} << 20U;
+
+void RequireRoomToStart() {
+    if (!MemoryReserve::RoomFor(startUpBytes + reserveBytes)) {
+        throw std::bad_alloc();
+    }
+}
+
+// Everything that must come before QApplication is made, ending with the
+// command line Qt is handed.
+char** BeforeQt(int argc, char** argv) {
+    RequireRoomToStart();
     PreferX11();
     static char unnamed[] = "valuechart";
     qtArgumentCount = 1;
@@ -47,10 +66,6 @@ char** ProgramNameOnly(int argc, char** argv) {
 // The program's icon, when it links one in: the task bar shows it for every
 // window, as the desktop menu shows the same picture for the entry.
 constexpr auto iconResource = ":/application/icon.svg";
-
-// Enough for the first "Out of memory." box of the process, which loads its
-// icon and style besides the dialog itself, with room to spare.
-constexpr std::size_t reserveBytes = std::size_t{8} << 20U;
 
 // Takes the reserve back when the box has closed, however it closes.
 class ReserveBack {
@@ -83,7 +98,7 @@ std::string_view MessageOf(const std::exception& error) {
 } // namespace
 
 TApplication::TApplication(int& argc, char** argv)
-    : QApplication(qtArgumentCount, ProgramNameOnly(argc, argv)), reserve_(reserveBytes),
+    : QApplication(qtArgumentCount, BeforeQt(argc, argv)), reserve_(reserveBytes),
       outOfMemoryText_(ErrorBoxText(MessageOf(std::bad_alloc()))),
       title_(TitleFromFileName(QFileInfo(applicationFilePath()).fileName())) {
     Application = this;

@@ -21,7 +21,9 @@ public:
     /// Makes the one application object and points `Application` at it. Of
     /// the command line only the program's name, argv[0], reaches Qt. Unless
     /// QT_QPA_PLATFORM names a platform, runs on the X server DISPLAY names
-    /// when it answers, else on Qt's next choice (Wayland).
+    /// when it answers, else on Qt's next choice (Wayland). std::bad_alloc,
+    /// before Qt is touched, when the address space left is too small for
+    /// the start-up and the reserve for the out-of-memory box.
     TApplication(int& argc, char** argv);
     /// Destroys the forms while the GUI still exists, then clears `Application`.
     ~TApplication() override;
