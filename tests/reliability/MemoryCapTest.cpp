@@ -38,14 +38,14 @@ struct CapRun {
     bool Started() const { return Fields(output).value(QStringLiteral("started")) == "1"; }
 };
 
-CapRun RunUnderCap(std::size_t cap, const fs::path& directory) {
+CapRun RunUnderCap(std::size_t cap, const fs::path& directory, const QStringList& more = {}) {
     QProcess probe;
     probe.setChildProcessModifier([cap] {
         const rlimit limit{cap, cap};
         ::setrlimit(RLIMIT_AS, &limit);
     });
     probe.start(QStringLiteral(VALUECHART_MEMORY_CAP_PROBE),
-                {QString::fromStdString(directory.string())});
+                QStringList{QString::fromStdString(directory.string())} + more);
     CapRun run;
     if (!probe.waitForStarted(-1) || !probe.waitForFinished(-1)) {
         run.crashed = true;
@@ -105,6 +105,7 @@ TEST(MemoryCap, EveryCapFromTheSmallestThatStartsGivesTheBoxOrThePicture) {
             if (seen.value(QStringLiteral("box") + click) == QStringLiteral("1")) {
                 EXPECT_EQ(seen.value(QStringLiteral("text") + click),
                           QStringLiteral("Out_of_memory."));
+                EXPECT_EQ(seen.value(QStringLiteral("icon") + click), QStringLiteral("1"));
                 EXPECT_EQ(points, before);
                 ++boxes;
             } else {
@@ -118,6 +119,28 @@ TEST(MemoryCap, EveryCapFromTheSmallestThatStartsGivesTheBoxOrThePicture) {
               << boxes << " clicks gave the box, " << pictures << " the picture\n";
     EXPECT_GT(boxes, 0) << "the click fitted even at the smallest cap";
     EXPECT_GT(pictures, 0) << "the click never fitted";
+}
+
+// The failed allocation took the very last memory there was: the probe
+// takes every byte the cap leaves just before it clicks. Both clicks end
+// with the whole box, text and stop icon, and the chart as it was.
+TEST(MemoryCap, BoxShowsWhenTheFailedAllocationTookTheLastMemoryThereWas) {
+    if (UnderAddressSanitizer) {
+        GTEST_SKIP() << "the sanitizer's shadow memory takes terabytes of address space";
+    }
+    const TemporaryDirectory directory("memory_cap_last");
+    WriteRecords(directory.Path() / "output.csv", 3);
+    const CapRun run = RunUnderCap(512 * MiB, directory.Path(), {QStringLiteral("exhaust")});
+    ASSERT_FALSE(run.crashed) << run.output.toStdString() << '\n' << run.errors.toStdString();
+    const QMap<QString, QString> seen = Fields(run.output);
+    SCOPED_TRACE(run.output.toStdString());
+    ASSERT_EQ(seen.value(QStringLiteral("started")), QStringLiteral("1"));
+    for (const QString& click : {QStringLiteral("1"), QStringLiteral("2")}) {
+        EXPECT_EQ(seen.value(QStringLiteral("box") + click), QStringLiteral("1"));
+        EXPECT_EQ(seen.value(QStringLiteral("text") + click), QStringLiteral("Out_of_memory."));
+        EXPECT_EQ(seen.value(QStringLiteral("icon") + click), QStringLiteral("1"));
+        EXPECT_EQ(seen.value(QStringLiteral("points") + click), QStringLiteral("0"));
+    }
 }
 
 } // namespace
