@@ -11,10 +11,12 @@ namespace {
 // The log's last resort: qCritical allocates, and may itself find no memory.
 void Log(const char* text) noexcept {
     constexpr const char prefix[] = "valuechart: ";
-    ssize_t written = ::write(STDERR_FILENO, prefix, sizeof prefix - 1);
-    written = ::write(STDERR_FILENO, text, std::strlen(text));
-    written = ::write(STDERR_FILENO, "\n", 1);
-    static_cast<void>(written);
+    // A log line that cannot be written is lost; there is nothing else to do.
+    if (::write(STDERR_FILENO, prefix, sizeof prefix - 1) < 0 ||
+        ::write(STDERR_FILENO, text, std::strlen(text)) < 0) {
+        return;
+    }
+    static_cast<void>(::write(STDERR_FILENO, "\n", 1));
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "tests/reliability/ProbeRun.h"
 #include "tests/reliability/ResourceUse.h"
 #include "tests/reliability/SeriesCheck.h"
+#include "tests/support/LeakChecksOff.h"
 #include "tests/support/TemporaryWorkingDirectory.h"
 #include "tests/support/WriteFile.h"
 #include "tests/valuefile/AllocationFaults.h"
@@ -222,6 +223,7 @@ TEST_F(ClickEnds, EveryFailingAllocationGivesTheBoxAndTheOldPointsOrTheNewAndNoB
         const int before = boxes_.Count();
         bool failed = false;
         {
+            const LeakChecksOff qtMayLeak;
             AllocationFaults allocations;
             allocations.FailNth(step);
             form_.Button1->OnClick()(form_.Button1);

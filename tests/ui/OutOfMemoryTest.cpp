@@ -6,6 +6,7 @@
 #include "platform/charts/TChart.h"
 #include "platform/charts/TLineSeries.h"
 #include "platform/forms/TApplication.h"
+#include "tests/support/LeakChecksOff.h"
 #include "tests/support/TemporaryWorkingDirectory.h"
 #include "tests/support/WriteFile.h"
 #include "tests/valuefile/AllocationFaults.h"
@@ -232,6 +233,7 @@ TEST_F(ShownClicks, ClickEndsWithTheOldPointsAndTheBoxOrTheNewPointsAndNoBox) {
         errors.Reset();
         bool failed = false;
         {
+            const LeakChecksOff qtMayLeak;
             AllocationFaults faults;
             faults.FailNth(step);
             Click();
@@ -307,6 +309,7 @@ TEST(OutOfMemory, PaintThatFailsAtAnyAllocationIsPaintedAgainLater) {
     series.Pointer()->SetVisible(true);
     series.LinePen()->SetWidth(2);
     std::vector<std::int32_t> values;
+    values.reserve(5000);
     for (int i = 0; i < 5000; ++i) {
         values.push_back((i * 13) % 977 - 400);
     }
@@ -330,6 +333,8 @@ TEST(OutOfMemory, PaintThatFailsAtAnyAllocationIsPaintedAgainLater) {
     const int total = chart.Allocations();
     ASSERT_GT(total, 3);
 
+    // Qt's state after a failure inside it may keep a few bytes for good.
+    const LeakChecksOff qtMayLeak;
     int panels = 0;
     bool waited = false;
     for (int step = 1; step <= total; ++step) {
