@@ -4,8 +4,9 @@
 
 #include <exception>
 #include <iostream>
+#include <new>
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv) try {
     // Qt would abort without a display; this says what is missing instead,
     // before Qt is started at all.
     const DisplayEnvironment environment = DisplayEnvironment::OfProcess();
@@ -26,4 +27,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     return Application->Run();
+} catch (const std::bad_alloc&) {
+    // Too little memory to start at all; nothing of Qt's is there to show it.
+    std::cerr << "valuechart: not enough memory to start\n";
+    return 1;
 }

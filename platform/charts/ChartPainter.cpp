@@ -1,6 +1,7 @@
 #include "platform/charts/ChartPainter.h"
 
 #include "platform/charts/ChartLayout.h"
+#include "platform/charts/SavedState.h"
 #include "platform/charts/SeriesPainter.h"
 #include "platform/charts/TChart.h"
 #include "platform/charts/TLineSeries.h"
@@ -94,13 +95,15 @@ void PaintWall(QPainter& painter, const TChart& chart, const ChartLayout& layout
     if (layout.Depth > 0) {
         // The floor and the left wall, seen at an angle: their receding edges
         // join the front plane's corners to the back wall's.
-        painter.save();
-        painter.setPen(QPen(pen, width));
         const QRect& front = layout.Wall;
-        for (const QPoint& corner : {front.topLeft(), front.bottomLeft(), front.bottomRight()}) {
-            painter.drawLine(corner, corner + QPoint(layout.Depth, -layout.Depth));
+        {
+            const SavedState saved(painter);
+            painter.setPen(QPen(pen, width));
+            for (const QPoint& corner :
+                 {front.topLeft(), front.bottomLeft(), front.bottomRight()}) {
+                painter.drawLine(corner, corner + QPoint(layout.Depth, -layout.Depth));
+            }
         }
-        painter.restore();
         HLine(painter, front.left(), front.right(), front.bottom(), pen);
         VLine(painter, front.left(), front.top(), front.bottom(), pen);
     }
@@ -141,7 +144,7 @@ public:
         if (!axis_.Visible() || !axis_.Grid()->Visible()) {
             return;
         }
-        painter_.save();
+        const SavedState saved(painter_);
         QPen pen(ToQColor(axis_.Grid()->Color(), palette_), std::max(axis_.Grid()->Width(), 1));
         // Every other pixel, the classic dotted grid.
         pen.setDashPattern({1, 1});
@@ -154,7 +157,6 @@ public:
                                   Point(along + 0.5, back_.AcrossLast));
             }
         }
-        painter_.restore();
     }
 
     /// The tick marks outside the wall and their labels; a label that would
@@ -263,12 +265,11 @@ void PaintLegend(QPainter& painter, const TChart& chart, const ChartLayout& layo
 }
 
 void PaintRubberBand(QPainter& painter, const QRect& band) {
-    painter.save();
+    const SavedState saved(painter);
     QPen pen(Qt::black, 1, Qt::DotLine);
     painter.setPen(pen);
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(QRectF(band).adjusted(0.5, 0.5, -0.5, -0.5));
-    painter.restore();
 }
 
 } // namespace
@@ -290,18 +291,13 @@ void PaintChart(QPainter& painter, const TChart& chart, const ChartLayout& layou
     left.PaintScale();
     bottom.PaintScale();
 
-    painter.save();
-    painter.setClipRect(layout.Wall, Qt::IntersectClip);
-    for (int i = 0; i < chart.SeriesCount(); ++i) {
-        try {
+    {
+        const SavedState saved(painter);
+        painter.setClipRect(layout.Wall, Qt::IntersectClip);
+        for (int i = 0; i < chart.SeriesCount(); ++i) {
             PaintSeries(painter, *chart.Series(i), view, palette);
-        } catch (const std::bad_alloc&) {
-            // A paint that finds no memory for a series' picture leaves the
-            // series out this time rather than end the program; the next
-            // paint tries again.
         }
     }
-    painter.restore();
     for (int i = 0; i < chart.SeriesCount(); ++i) {
         PaintSeriesMarks(painter, *chart.Series(i), view, palette);
     }

@@ -8,12 +8,19 @@
 DescriptionAnnouncer::DescriptionAnnouncer(QWidget* widget, std::function<bool()> settled)
     : QObject(widget), widget_(widget), settled_(std::move(settled)) {}
 
-void DescriptionAnnouncer::Request() {
+void DescriptionAnnouncer::Request() noexcept {
     if (queued_) {
         return;
     }
-    queued_ = true;
-    QMetaObject::invokeMethod(this, &DescriptionAnnouncer::Announce, Qt::QueuedConnection);
+    // Posting the call allocates. A request is made after a change is done
+    // (a load's points already in place), so running out of memory here must
+    // not undo that change: this one announcement is missed instead, and the
+    // next request tries again.
+    try {
+        QMetaObject::invokeMethod(this, &DescriptionAnnouncer::Announce, Qt::QueuedConnection);
+        queued_ = true;
+    } catch (...) {
+    }
 }
 
 void DescriptionAnnouncer::Announce() {

@@ -21,7 +21,8 @@ public:
     DescriptionAnnouncer(QWidget* widget, std::function<bool()> settled);
 
     /// The description may have changed: looked at once the event loop runs.
-    void Request();
+    /// Never throws; without the memory to post the request it is dropped.
+    void Request() noexcept;
 
 private:
     void Announce();

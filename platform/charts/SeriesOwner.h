@@ -19,7 +19,9 @@ public:
             ChangePending();
         }
     }
-    /// A series lost all its points.
+    /// A series lost all its points. Never throws, like ChangePending: the
+    /// series has changed by the time it hears of it, and a load that has
+    /// put its points in place has succeeded whatever the repaint meets.
     virtual void SeriesCleared() = 0;
     /// A series is being destroyed and must not be reached any more.
     virtual void SeriesDestroyed(const TLineSeries* series) = 0;

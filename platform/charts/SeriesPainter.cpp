@@ -2,6 +2,7 @@
 
 #include "platform/charts/PixelLayer.h"
 #include "platform/charts/PointerShape.h"
+#include "platform/charts/SavedState.h"
 #include "platform/charts/TLineSeries.h"
 #include "platform/charts/density/DrawingChoice.h"
 #include "platform/charts/density/LineDecimation.h"
@@ -23,21 +24,6 @@
 #include <vector>
 
 namespace {
-
-// The painter's state saved for a scope and given back at its end, however
-// it ends.
-class SavedState {
-public:
-    explicit SavedState(QPainter& painter) : painter_(painter) { painter_.save(); }
-    ~SavedState() { painter_.restore(); }
-    SavedState(const SavedState&) = delete;
-    SavedState& operator=(const SavedState&) = delete;
-    SavedState(SavedState&&) = delete;
-    SavedState& operator=(SavedState&&) = delete;
-
-private:
-    QPainter& painter_;
-};
 
 QColor PointColor(std::uint32_t value, const TLineSeries& series, const QPalette& palette) {
     const TColor color = value == clDefaultPointColor.Value ? series.SeriesColor() : TColor{value};
@@ -275,7 +261,7 @@ void PaintSeriesMarks(QPainter& painter, const TLineSeries& series, const ChartT
         static_cast<std::size_t>(std::max(view.PlotRect().width() / PixelsPerCandidate, 1.0));
     const std::size_t stride = std::max<std::size_t>((last - first) / candidates, 1);
 
-    painter.save();
+    const SavedState saved(painter);
     const QFont font = marks.Font()->ToQFont();
     painter.setFont(font);
     const QFontMetricsF metrics(font, painter.device());
@@ -309,12 +295,11 @@ void PaintSeriesMarks(QPainter& painter, const TLineSeries& series, const ChartT
         painter.drawText(frame, Qt::AlignCenter, shown);
         previous = frame;
     }
-    painter.restore();
 }
 
 void PaintSeriesSample(QPainter& painter, const TLineSeries& series, const QRectF& sample,
                        const QPalette& palette) {
-    painter.save();
+    const SavedState saved(painter);
     const double y = std::floor(sample.center().y()) + 0.5;
     if (series.LinePen()->Visible()) {
         painter.setPen(LinePen(series, ToQColor(series.SeriesColor(), palette)));
@@ -324,5 +309,4 @@ void PaintSeriesSample(QPainter& painter, const TLineSeries& series, const QRect
         const QPointF centre(std::floor(sample.center().x()) + 0.5, y);
         PaintMarkersAt(painter, series, std::span<const QPointF>(&centre, 1), palette);
     }
-    painter.restore();
 }

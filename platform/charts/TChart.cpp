@@ -8,6 +8,7 @@
 #include "platform/charts/TLineSeries.h"
 #include "platform/charts/math/AxisLabelFormat.h"
 #include "platform/charts/math/ChartTransform.h"
+#include "platform/forms/HandlerErrors.h"
 #include "platform/rtl/Exception.h"
 
 #include <QApplication>
@@ -15,6 +16,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <algorithm>
+#include <new>
 #include <string>
 
 namespace {
@@ -46,7 +48,7 @@ TChart::TChart(QWidget* parent)
     // Everything is painted, the panel included.
     setAttribute(Qt::WA_OpaquePaintEvent);
     const auto repaint = [this] {
-        update();
+        repaint_.Request();
     };
     connect(title_, &TChartTitle::Changed, this, repaint);
     connect(leftAxis_, &TChartAxis::Changed, this, repaint);
@@ -142,15 +144,15 @@ TLineSeries* TChart::AddSeries() {
 
 void TChart::SeriesDestroyed(const TLineSeries* series) {
     std::erase(series_, series);
-    update();
+    repaint_.Request();
 }
 
 void TChart::ChangePending() {
-    update();
+    repaint_.Request();
     announcer_->Request();
 }
 
-void TChart::SeriesCleared() {
+void TChart::SeriesCleared() try {
     announcer_->Request();
     // New points are shown whole: whatever view the user had goes.
     StopAnimation();
@@ -160,7 +162,12 @@ void TChart::SeriesCleared() {
     if (zoomed) {
         emit ViewChanged();
     }
-    update();
+    repaint_.Request();
+} catch (const std::bad_alloc&) {
+    // The points are gone or replaced already, and the axes are automatic:
+    // only a listener of ViewChanged found no memory. What the chart holds
+    // must still reach the screen.
+    repaint_.Failed();
 }
 
 ChartTransform TChart::Transform() const {
@@ -267,7 +274,7 @@ std::optional<QRect> TChart::RubberBand() const {
     return QRect(dragStart_, dragCurrent_);
 }
 
-void TChart::paintEvent(QPaintEvent* /*event*/) {
+void TChart::paintEvent(QPaintEvent* /*event*/) try {
     ChangesSeen();
     // Points added one by one since the last paint are summed up once, at
     // the end of their batch; painting itself only reads.
@@ -277,9 +284,34 @@ void TChart::paintEvent(QPaintEvent* /*event*/) {
     QPainter painter(this);
     PaintChart(painter, *this, ComputeChartLayout(*this, false, scrollWall_), RubberBand());
     PaintFocusFrame(painter, *this);
+    repaint_.Painted();
+} catch (...) {
+    PaintFailed();
 }
 
-void TChart::mousePressEvent(QMouseEvent* event) {
+void TChart::PaintFailed() noexcept {
+    // Half a picture shows nothing true: the plain panel stands in for it
+    // until the paint asked for below.
+    try {
+        QPainter painter(this);
+        painter.fillRect(rect(), ToQColor(color_, palette()));
+    } catch (...) {
+        // Then the half picture stays until that paint.
+    }
+    repaint_.Failed();
+}
+
+void TChart::GestureFailed() noexcept {
+    // What the gesture would have done is lost with the memory: it ends
+    // here, the view stays as it is, and the user is told why.
+    drag_ = Drag::None;
+    dragActive_ = false;
+    scrollWall_.reset();
+    repaint_.Request();
+    HandOverCurrentException(this);
+}
+
+void TChart::mousePressEvent(QMouseEvent* event) try {
     if (drag_ != Drag::None) {
         event->accept();
         return;
@@ -299,9 +331,11 @@ void TChart::mousePressEvent(QMouseEvent* event) {
         scrollWall_ = ComputeChartLayout(*this).Wall;
     }
     event->accept();
+} catch (...) {
+    GestureFailed();
 }
 
-void TChart::mouseMoveEvent(QMouseEvent* event) {
+void TChart::mouseMoveEvent(QMouseEvent* event) try {
     const Qt::MouseButton held = drag_ == Drag::Zoom ? Qt::LeftButton : Qt::RightButton;
     if (drag_ == Drag::None || !event->buttons().testFlag(held)) {
         // A release we never saw (the grab went elsewhere) ends the drag.
@@ -313,15 +347,17 @@ void TChart::mouseMoveEvent(QMouseEvent* event) {
     dragCurrent_ = event->position().toPoint();
     dragActive_ = dragActive_ || FarEnough(dragStart_, dragCurrent_);
     if (drag_ == Drag::Zoom) {
-        update();
+        repaint_.Request();
     } else if (dragActive_) {
         ScrollBy(QPointF(dragCurrent_ - scrolledTo_));
         scrolledTo_ = dragCurrent_;
     }
     event->accept();
+} catch (...) {
+    GestureFailed();
 }
 
-void TChart::mouseReleaseEvent(QMouseEvent* event) {
+void TChart::mouseReleaseEvent(QMouseEvent* event) try {
     const bool zoomRelease = drag_ == Drag::Zoom && event->button() == Qt::LeftButton;
     const bool scrollRelease = drag_ == Drag::Scroll && event->button() == Qt::RightButton;
     if (!zoomRelease && !scrollRelease) {
@@ -347,14 +383,16 @@ void TChart::mouseReleaseEvent(QMouseEvent* event) {
             UndoZoom();
         }
     }
-    update();
+    repaint_.Request();
     event->accept();
+} catch (...) {
+    GestureFailed();
 }
 
 void TChart::changeEvent(QEvent* event) {
     if (event->type() == QEvent::PaletteChange || event->type() == QEvent::FontChange ||
         event->type() == QEvent::StyleChange) {
-        update();
+        repaint_.Request();
     }
     TControl::changeEvent(event);
 }

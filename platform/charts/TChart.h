@@ -6,6 +6,7 @@
 #include "platform/charts/TChartTitle.h"
 #include "platform/charts/TChartWall.h"
 #include "platform/charts/math/AxisRange.h"
+#include "platform/forms/RepaintScheduler.h"
 #include "platform/forms/TColor.h"
 #include "platform/forms/TControl.h"
 
@@ -113,6 +114,9 @@ public:
     void ScrollBy(QPointF pixelDelta);
     /// Whether a zoom animation is still running.
     bool Animating() const { return animation_.isActive(); }
+    /// Whether a paint or a request for one ran out of memory and the chart
+    /// is to ask for its paint again shortly.
+    bool RepaintPending() const { return repaint_.Pending(); }
 
 signals:
     /// The shown axis ranges changed by zoom, scroll or undo; emitted once per
@@ -142,6 +146,8 @@ private:
     /// where the drag's mapping `dragged` put it.
     void FitFrameKeepingContent(const ChartTransform& dragged);
     std::optional<QRect> RubberBand() const;
+    void PaintFailed() noexcept;
+    void GestureFailed() noexcept;
 
     TChartTitle* const title_;
     TChartAxis* const leftAxis_;
@@ -179,4 +185,5 @@ private:
     bool animationToAutomatic_ = false;
 
     DescriptionAnnouncer* const announcer_; // a child of the chart
+    RepaintScheduler repaint_{*this};
 };

@@ -121,13 +121,17 @@ const QTextLayout& WrappingLabel::Layout() const {
     return layout_;
 }
 
-void WrappingLabel::paintEvent(QPaintEvent* /*event*/) {
+void WrappingLabel::paintEvent(QPaintEvent* /*event*/) try {
     QPainter painter(this);
     painter.setPen(palette().color(foregroundRole()));
     Layout().draw(&painter, contentsRect().topLeft());
+} catch (...) {
+    // The box that tells of a failure has nobody to tell of its own: the
+    // text is painted again a little later.
+    repaint_.Failed();
 }
 
-void WrappingLabel::changeEvent(QEvent* event) {
+void WrappingLabel::changeEvent(QEvent* event) try {
     if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange ||
         event->type() == QEvent::LayoutDirectionChange) {
         laidOutWidth_ = -1;
@@ -135,6 +139,8 @@ void WrappingLabel::changeEvent(QEvent* event) {
         updateGeometry();
     }
     QLabel::changeEvent(event);
+} catch (...) {
+    // The layout made for the old font stands.
 }
 
 ErrorBox::ErrorBox(const QString& caption, const QString& text, QWidget* parent)
@@ -160,14 +166,16 @@ ErrorBox::ErrorBox(const QString& caption, const QString& text, QWidget* parent)
     grid->addWidget(label_, row, column, rowSpan, columnSpan);
 }
 
-void ErrorBox::showEvent(QShowEvent* event) {
+void ErrorBox::showEvent(QShowEvent* event) try {
     // The base sizes the box for its own label and centres it; the size is
     // then made right for the label that shows the text.
     QMessageBox::showEvent(event);
     FitToText();
+} catch (...) {
+    // Shown at the size the base gave it.
 }
 
-bool ErrorBox::event(QEvent* event) {
+bool ErrorBox::event(QEvent* event) try {
     // The base sizes the box anew on every layout request; the last word on
     // the size is the text's. A window manager frames the box in its own
     // time, often after the box was first placed without a frame; once the
@@ -177,6 +185,10 @@ bool ErrorBox::event(QEvent* event) {
         FitToText();
     }
     return handled;
+} catch (...) {
+    // Mostly Qt's paint of the box, run from here: painted again later.
+    repaint_.Failed();
+    return true;
 }
 
 QMargins ErrorBox::WindowFrame() const {
@@ -195,11 +207,13 @@ QMargins ErrorBox::WindowFrame() const {
     return own.value_or(QMargins());
 }
 
-void ErrorBox::changeEvent(QEvent* event) {
+void ErrorBox::changeEvent(QEvent* event) try {
     QMessageBox::changeEvent(event);
     if (isVisible()) {
         FitToText();
     }
+} catch (...) {
+    // The size stays as it was.
 }
 
 void ErrorBox::FitToText() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/forms/RepaintScheduler.h"
+
 #include <QLabel>
 #include <QMargins>
 #include <QMessageBox>
@@ -48,6 +50,7 @@ private:
     mutable QTextLayout layout_;
     mutable int laidOutWidth_ = -1;
     mutable int naturalWidth_ = -1;
+    RepaintScheduler repaint_{*this};
 };
 
 // The application's error display: a modal box with the stop icon, one OK
@@ -80,4 +83,5 @@ private:
 
     WrappingLabel* label_ = nullptr;
     QMargins fittedFrame_{-1, -1, -1, -1}; // the window frame FitToText last counted
+    RepaintScheduler repaint_{*this};
 };

@@ -9,12 +9,17 @@
 #include <QIcon>
 #include <QtGlobal>
 #include <array>
+#include <cstddef>
 #include <new>
 #include <string_view>
 
 TApplication* Application = nullptr;
 
 namespace {
+
+// Enough for the first "Out of memory." box of the process, which loads its
+// icon and style besides the dialog itself, with room to spare.
+constexpr std::size_t reserveBytes = std::size_t{8} << 20U;
 
 // Under Wayland a window cannot place itself, so Form1 would not open at its
 // designed place and would wear Qt's drawn frame instead of the desktop's.
@@ -35,7 +40,22 @@ void PreferX11() {
 int qtArgumentCount = 1;
 std::array<char*, 2> qtArguments{};
 
-char** ProgramNameOnly(int argc, char** argv) {
+// Qt does not survive running out of memory while it starts: a plugin, a
+// font or a glyph that cannot be loaded ends the program in a crash. So the
+// program starts only where there is room for all of its start-up, the
+// reserve for the out-of-memory box included; else it says so and ends.
+constexpr std::size_t startUpBytes = std::size_t{24} << 20U;
+
+void RequireRoomToStart() {
+    if (!MemoryReserve::RoomFor(startUpBytes + reserveBytes)) {
+        throw std::bad_alloc();
+    }
+}
+
+// Everything that must come before QApplication is made, ending with the
+// command line Qt is handed.
+char** BeforeQt(int argc, char** argv) {
+    RequireRoomToStart();
     PreferX11();
     static char unnamed[] = "valuechart";
     qtArgumentCount = 1;
@@ -46,6 +66,20 @@ char** ProgramNameOnly(int argc, char** argv) {
 // The program's icon, when it links one in: the task bar shows it for every
 // window, as the desktop menu shows the same picture for the entry.
 constexpr auto iconResource = ":/application/icon.svg";
+
+// Takes the reserve back when the box has closed, however it closes.
+class ReserveBack {
+public:
+    explicit ReserveBack(MemoryReserve& reserve) : reserve_(reserve) {}
+    ~ReserveBack() { reserve_.Restore(); }
+    ReserveBack(const ReserveBack&) = delete;
+    ReserveBack& operator=(const ReserveBack&) = delete;
+    ReserveBack(ReserveBack&&) = delete;
+    ReserveBack& operator=(ReserveBack&&) = delete;
+
+private:
+    MemoryReserve& reserve_;
+};
 
 // The text an error box shows for `error`.
 std::string_view MessageOf(const std::exception& error) {
@@ -64,7 +98,8 @@ std::string_view MessageOf(const std::exception& error) {
 } // namespace
 
 TApplication::TApplication(int& argc, char** argv)
-    : QApplication(qtArgumentCount, ProgramNameOnly(argc, argv)),
+    : QApplication(qtArgumentCount, BeforeQt(argc, argv)), reserve_(reserveBytes),
+      outOfMemoryText_(ErrorBoxText(MessageOf(std::bad_alloc()))),
       title_(TitleFromFileName(QFileInfo(applicationFilePath()).fileName())) {
     Application = this;
 }
@@ -103,8 +138,23 @@ void TApplication::HandleException(QObject* sender, const std::exception& error)
 }
 
 void TApplication::ShowException(const std::exception& error) {
-    const std::string_view message = MessageOf(error);
+    const bool outOfMemory = dynamic_cast<const std::bad_alloc*>(&error) != nullptr;
+    if (outOfMemory) {
+        reserve_.Release();
+    }
+    const ReserveBack back(reserve_);
     QWidget* const parent = mainForm_ != nullptr && mainForm_->isVisible() ? mainForm_ : nullptr;
-    ErrorBox box(title_, ErrorBoxText(message), parent);
+    ErrorBox box(title_, outOfMemory ? outOfMemoryText_ : ErrorBoxText(MessageOf(error)), parent);
     box.exec();
+}
+
+bool TApplication::notify(QObject* receiver, QEvent* event) {
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (...) {
+        // Our own handlers stop what they raise; this is Qt's code finding
+        // no memory. A box from here could come back through this very
+        // event (a paint, a timer) and fail again.
+        return true;
+    }
 }

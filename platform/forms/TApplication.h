@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/forms/MemoryReserve.h"
+
 #include <QApplication>
 #include <QObject>
 #include <QString>
@@ -19,7 +21,9 @@ public:
     /// Makes the one application object and points `Application` at it. Of
     /// the command line only the program's name, argv[0], reaches Qt. Unless
     /// QT_QPA_PLATFORM names a platform, runs on the X server DISPLAY names
-    /// when it answers, else on Qt's next choice (Wayland).
+    /// when it answers, else on Qt's next choice (Wayland). std::bad_alloc,
+    /// before Qt is touched, when the address space left is too small for
+    /// the start-up and the reserve for the out-of-memory box.
     TApplication(int& argc, char** argv);
     /// Destroys the forms while the GUI still exists, then clears `Application`.
     ~TApplication() override;
@@ -68,13 +72,26 @@ public:
     /// The default error display: a modal box captioned Title(), with the stop
     /// icon, one OK button and the text of ErrorBoxText (for an Exception its
     /// whole Message(), for std::bad_alloc "Out of memory", else what()).
-    /// Returns when the user closes it.
+    /// Returns when the user closes it. For std::bad_alloc the reserve set
+    /// aside at start-up is given back first and taken again afterwards, and
+    /// the text was made in advance, so that the box finds room even when
+    /// the failed allocation was the last memory there was.
     void ShowException(const std::exception& error);
+
+    /// What is set aside for the "Out of memory." box.
+    const MemoryReserve& Reserve() const { return reserve_; }
+
+    /// Delivers `event` as QApplication does. An allocation that fails
+    /// inside Qt's own handling of it, which no handler of ours can stop,
+    /// drops the event instead of ending the program.
+    bool notify(QObject* receiver, QEvent* event) override;
 
     /// Replaces the default display when set; tests capture errors with it.
     std::function<void(QObject* sender, const std::exception& error)> OnException;
 
 private:
+    MemoryReserve reserve_;
+    QString outOfMemoryText_;
     QString title_;
     std::vector<std::unique_ptr<QWidget>> forms_;
     QWidget* mainForm_ = nullptr;

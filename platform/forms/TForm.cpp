@@ -119,7 +119,7 @@ void TForm::LoadDescriptionFrom(const QString& path, const ClassRegistry& classe
     LoadDescription(file.readAll(), classes);
 }
 
-bool TForm::event(QEvent* event) {
+bool TForm::event(QEvent* event) try {
     const bool handled = QWidget::event(event);
     switch (event->type()) {
     case QEvent::Show:
@@ -131,6 +131,12 @@ bool TForm::event(QEvent* event) {
         break;
     }
     return handled;
+} catch (...) {
+    // Mostly Qt's paint of the window, which its sync runs from here: the
+    // window may show half a picture, or none of what changed, until the
+    // paint asked for here.
+    repaint_.Failed();
+    return true;
 }
 
 void TForm::ApplyDesignSize() {

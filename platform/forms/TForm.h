@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/forms/ClassRegistry.h"
+#include "platform/forms/RepaintScheduler.h"
 #include "platform/forms/TColor.h"
 #include "platform/forms/TFont.h"
 
@@ -49,6 +50,9 @@ public:
     void SetPixelsPerInch(int pixelsPerInch) { pixelsPerInch_ = pixelsPerInch; }
     int TextHeight() const { return textHeight_; }
     void SetTextHeight(int textHeight) { textHeight_ = textHeight; }
+    /// Whether an event of the window ran out of memory and the window is to
+    /// be painted again shortly.
+    bool RepaintPending() const { return repaint_.Pending(); }
 
 protected:
     /// Builds this form from its description (the JSON form of the layout
@@ -65,7 +69,8 @@ protected:
     void LoadDescriptionFrom(const QString& path, const ClassRegistry& classes);
 
     /// Fits the frame to the design size once the window manager's frame is
-    /// known; derived forms that override it call it.
+    /// known; derived forms that override it call it. An event that runs out
+    /// of memory is dropped, and the window painted again a little later.
     bool event(QEvent* event) override;
 
 private:
@@ -81,4 +86,5 @@ private:
     bool frameFitted_ = false;
     int pixelsPerInch_ = 96;
     int textHeight_ = 13;
+    RepaintScheduler repaint_{*this};
 };

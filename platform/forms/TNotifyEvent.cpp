@@ -1,30 +1,9 @@
 #include "platform/forms/TNotifyEvent.h"
 
-#include "platform/forms/TApplication.h"
-#include "platform/rtl/Exception.h"
+#include "platform/forms/HandlerErrors.h"
 
 #include <QMetaMethod>
-#include <QtGlobal>
 #include <array>
-
-namespace {
-
-// Runs inside a catch handler of a noexcept function: should the display
-// itself fail there is nobody left to tell but the log.
-void HandOver(QObject* sender, const std::exception& error) noexcept {
-    try {
-        if (Application != nullptr) {
-            Application->HandleException(sender, error);
-            return;
-        }
-    } catch (...) {
-        qCritical("valuechart: the error display failed");
-        return;
-    }
-    qCritical("valuechart: %s", error.what());
-}
-
-} // namespace
 
 TNotifyEvent::TNotifyEvent(QObject* receiver, int methodIndex)
     : receiver_(receiver), methodIndex_(methodIndex) {}
@@ -48,9 +27,7 @@ void TNotifyEvent::operator()(QObject* sender) const noexcept {
         // between it and this catch. QMetaMethod::invoke would put one there.
         std::array<void*, 2> arguments{nullptr, &sender};
         receiver->qt_metacall(QMetaObject::InvokeMetaMethod, methodIndex_, arguments.data());
-    } catch (const std::exception& error) {
-        HandOver(sender, error);
     } catch (...) {
-        HandOver(sender, Exception("Unknown exception"));
+        HandOverCurrentException(sender);
     }
 }

@@ -2,10 +2,12 @@
 #include "platform/charts/density/LineDecimation.h"
 #include "platform/charts/density/PixelGeometry.h"
 #include "platform/forms/TApplication.h"
+#include "platform/forms/TColor.h"
 #include "tests/reliability/ErrorBoxReader.h"
 #include "tests/reliability/ProbeRun.h"
 #include "tests/reliability/ResourceUse.h"
 #include "tests/reliability/SeriesCheck.h"
+#include "tests/support/LeakChecksOff.h"
 #include "tests/support/TemporaryWorkingDirectory.h"
 #include "tests/support/WriteFile.h"
 #include "tests/valuefile/AllocationFaults.h"
@@ -13,6 +15,7 @@
 #include "ui/Unit1.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QCursor>
 #include <QImage>
 #include <QMap>
@@ -24,6 +27,7 @@
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
+#include <iostream>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -102,8 +106,8 @@ protected:
 
 // A click that cannot get the memory for the summaries of the points, made
 // once the points are in, still loads them, and the chart paints the same
-// picture without the summaries; one without memory for a series' picture
-// leaves it out.
+// picture without the summaries; a paint without memory for a series' picture
+// paints the plain panel and asks for another paint.
 TEST_F(ClickEnds, ClickWithoutRoomForTheSummariesShowsTheSamePicture) {
     // A walk of 200,000 points: 3,125 blocks, whose summaries take one
     // allocation of 3,125 nodes of 24 bytes.
@@ -139,8 +143,9 @@ TEST_F(ClickEnds, ClickWithoutRoomForTheSummariesShowsTheSamePicture) {
     form_.Button1->click();
     ASSERT_NE(form_.Series1->Data().Pyramid, nullptr) << "the next load made no summaries";
 
-    // Without memory for the markers' picture the series is left out of that
-    // paint, not the program ended; the next paints as before.
+    // Without memory for the markers' picture that paint shows the plain
+    // panel, not the program ended, nor a chart whose line is missing; the
+    // next paints as before.
     const QRect box = ClipPixels(chart.Transform());
     const std::size_t coverBytes = (static_cast<std::size_t>(box.height()) / 64 + 1) *
                                    static_cast<std::size_t>(box.width()) * sizeof(std::uint64_t);
@@ -151,7 +156,10 @@ TEST_F(ClickEnds, ClickWithoutRoomForTheSummariesShowsTheSamePicture) {
         EXPECT_NO_THROW(chart.render(&without));
         EXPECT_TRUE(allocations.Failed()) << "the paint made no allocation of that size";
     }
-    EXPECT_NE(without, painted);
+    QImage panel(chart.size(), QImage::Format_ARGB32_Premultiplied);
+    panel.fill(ToQColor(chart.Color()));
+    EXPECT_EQ(without, panel);
+    EXPECT_TRUE(chart.RepaintPending());
     QImage again(chart.size(), QImage::Format_ARGB32_Premultiplied);
     chart.render(&again);
     EXPECT_EQ(again, painted);
@@ -201,6 +209,49 @@ TEST_F(ClickEnds, FailedAllocationShowsOutOfMemoryAndKeepsTheChart) {
         EXPECT_LT(HeapInUse(), heap + std::size_t{256} * 1024);
     }
     ShowGoodFile();
+}
+
+// Every allocation of a click in turn, each run with the real error display:
+// a click whose points are in place has succeeded, whatever fails after
+// that, and shows no box; one that failed before shows "Out of memory." and
+// keeps the points it had.
+TEST_F(ClickEnds, EveryFailingAllocationGivesTheBoxAndTheOldPointsOrTheNewAndNoBox) {
+    const Values loaded(2000, 1);
+    int failedAfterTheSwap = 0;
+    int step = 1;
+    for (;; ++step) {
+        SCOPED_TRACE(step);
+        if (!HoldsValues(*form_.Series1, Values{5, 7, 6})) {
+            ASSERT_NO_FATAL_FAILURE(ShowGoodFile());
+        }
+        WriteOnes("output.csv", loaded.size());
+        // Painted, so that the click's request for a repaint allocates.
+        QCoreApplication::processEvents();
+        const int before = boxes_.Count();
+        bool failed = false;
+        {
+            const LeakChecksOff qtMayLeak;
+            AllocationFaults allocations;
+            allocations.FailNth(step);
+            form_.Button1->OnClick()(form_.Button1);
+            failed = allocations.Failed();
+        }
+        if (HoldsValues(*form_.Series1, loaded)) {
+            EXPECT_EQ(boxes_.Count(), before) << "a box for a load that succeeded";
+            failedAfterTheSwap += failed ? 1 : 0;
+        } else {
+            ASSERT_TRUE(HoldsValues(*form_.Series1, Values{5, 7, 6}));
+            ASSERT_EQ(boxes_.Count(), before + 1) << "the old points stayed without a word";
+            EXPECT_TRUE(boxes_.Last().boxShown);
+            EXPECT_EQ(boxes_.Last().text, QStringLiteral("Out of memory."));
+        }
+        if (!failed) {
+            break;
+        }
+    }
+    std::cout << "[ click ] " << step - 1 << " allocations failed in turn, " << failedAfterTheSwap
+              << " of them after the points were in place\n";
+    EXPECT_GT(failedAfterTheSwap, 0) << "no allocation after the swap was failed";
 }
 
 // The busy cursor is up while the file is read and gone after the click,
