@@ -13,10 +13,10 @@ void Log(const char* text) noexcept {
     constexpr const char prefix[] = "valuechart: ";
     // A log line that cannot be written is lost; there is nothing else to do.
     if (::write(STDERR_FILENO, prefix, sizeof prefix - 1) < 0 ||
-        ::write(STDERR_FILENO, text, std::strlen(text)) < 0) {
+        ::write(STDERR_FILENO, text, std::strlen(text)) < 0 ||
+        ::write(STDERR_FILENO, "\n", 1) < 0) {
         return;
     }
-    static_cast<void>(::write(STDERR_FILENO, "\n", 1));
 }
 
 } // namespace
