@@ -3,20 +3,16 @@
 #include "platform/charts/ChartLayout.h"
 #include "platform/charts/TChart.h"
 
+#include <QColor>
 #include <QPainter>
-#include <QRegion>
-#include <QStyle>
-#include <QStyleOptionFocusRect>
+#include <QPalette>
+#include <QRect>
 
 namespace {
 
 // Pixels of panel between the inner bevel and the focus frame, so that the
 // two read as separate lines.
 constexpr int FrameGap = 1;
-// How far in from its outer edge the frame is drawn. Some styles (Fusion)
-// also tint the area a focus frame encloses, which here would be the whole
-// picture; only the frame's own lines are kept.
-constexpr int FrameLines = 2;
 
 } // namespace
 
@@ -24,16 +20,20 @@ void PaintFocusFrame(QPainter& painter, const TChart& chart) {
     if (!chart.hasFocus()) {
         return;
     }
-    QStyleOptionFocusRect option;
-    option.initFrom(&chart);
-    option.state |= QStyle::State_KeyboardFocusChange | QStyle::State_HasFocus;
     const int inset = FrameWidth(chart) + FrameGap;
-    option.rect = chart.rect().adjusted(inset, inset, -inset, -inset);
-    option.backgroundColor = ToQColor(chart.Color(), chart.palette());
-    painter.save();
-    painter.setClipRegion(
-        QRegion(option.rect) -
-        QRegion(option.rect.adjusted(FrameLines, FrameLines, -FrameLines, -FrameLines)));
-    chart.style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, &chart);
-    painter.restore();
+    const QRect ring = chart.rect().adjusted(inset, inset, -inset, -inset);
+    if (ring.width() < 2 || ring.height() < 2) {
+        return;
+    }
+    // The frame is four opaque rectangles in the colour the style marks focus
+    // with, not the style's own rounded frame: Qt rasterizes a stroked
+    // outline in spans that it fills on its worker threads, and when there is
+    // no memory left to start one the paint waits for it for ever. Opaque
+    // rectangles are filled in place.
+    QColor color = chart.palette().color(QPalette::Active, QPalette::Highlight);
+    color.setAlpha(255);
+    painter.fillRect(QRect(ring.left(), ring.top(), ring.width(), 1), color);
+    painter.fillRect(QRect(ring.left(), ring.bottom(), ring.width(), 1), color);
+    painter.fillRect(QRect(ring.left(), ring.top() + 1, 1, ring.height() - 2), color);
+    painter.fillRect(QRect(ring.right(), ring.top() + 1, 1, ring.height() - 2), color);
 }
