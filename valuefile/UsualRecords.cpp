@@ -2,6 +2,7 @@
 
 #include "platform/rtl/WordScan.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstddef>
@@ -227,42 +228,41 @@ std::uint32_t EightHexDigits(const char* end, unsigned count) noexcept {
 }
 
 /// The bytes of the prefix of a hexadecimal number at `p` ("$", "x", "X",
-/// "0x", "0X"), or 0 when there is none.
+/// "0x", "0X"), or 0 when there is none; without a branch, for a file of
+/// mixed prefixes.
 unsigned HexPrefix(const char* p) noexcept {
-    if (p[0] == '$' || (p[0] | 0x20) == 'x') {
-        return 1;
-    }
-    return p[0] == '0' && (p[1] | 0x20) == 'x' ? 2 : 0;
+    const bool one = p[0] == '$' || (p[0] | 0x20) == 'x';
+    const bool two = p[0] == '0' && (p[1] | 0x20) == 'x';
+    return one ? 1U : (two ? 2U : 0U);
 }
 
-/// Reads the hexadecimal record at its first byte `p`, with HexLook bytes
-/// readable from there, into `value`; returns its bytes up to and including
-/// its LF, or 0 when it is not a usual one. Its value wraps to 32 bits, a
-/// "-" negating the 32 bits as written.
-std::size_t ReadHexRecord(const char* p, std::int32_t& value) noexcept {
+/// Reads the record of `length` bytes before its LF at `p`, with HexLook
+/// bytes readable from there, into `value` if it is a usual hexadecimal one;
+/// returns whether it is. Its value wraps to 32 bits, a "-" negating the 32
+/// bits as written. Every test is folded into one answer, so that the
+/// records of a file of one kind cost one well-guessed branch each.
+bool ReadHexRecord(const char* p, unsigned length, std::int32_t& value) noexcept {
+    const unsigned carriageReturn = p[length - 1] == '\r' ? 1U : 0U;
     const unsigned sign = p[0] == '-' || p[0] == '+' ? 1U : 0U;
     const unsigned prefix = HexPrefix(p + sign);
-    if (prefix == 0) {
-        return 0;
-    }
     const char* const digits = p + sign + prefix;
+    // Wraps far above UsualRecordDigits when the record is shorter than its
+    // sign and prefix.
+    const unsigned count = length - carriageReturn - sign - prefix;
+    const unsigned looked = std::min(count, 16U);
     const HexBytes kinds = HexBytesAt(digits);
-    const auto count = static_cast<unsigned>(std::countr_zero(~kinds.digits));
-    const unsigned carriageReturn = digits[count] == '\r' ? 1U : 0U;
-    if (count == 0 || digits[count + carriageReturn] != '\n') {
-        return 0;
-    }
-    const auto leadingZeros = static_cast<unsigned>(std::countr_zero(~kinds.zeros | (1U << count)));
-    if (count - leadingZeros > 8) {
-        return 0;
-    }
-    std::uint32_t bits = EightHexDigits(digits + count, std::min(count, 8U));
+    const std::uint32_t all = (1U << looked) - 1U;
+    const auto leadingZeros =
+        static_cast<unsigned>(std::countr_zero(~kinds.zeros | (1U << looked)));
+    std::uint32_t bits = EightHexDigits(digits + looked, std::clamp(looked, 1U, 8U));
     if (p[0] == '-') {
         bits = 0U - bits;
     }
     value = static_cast<std::int32_t>(bits);
-    return sign + prefix + count + carriageReturn + 1;
+    return (prefix != 0) & (count >= 1) & (count <= UsualRecordDigits) &
+           ((kinds.digits & all) == all) & (looked - leadingZeros <= 8);
 }
+
 /// The decimal records at the start of `bytes`, as ConvertUsualRecords.
 ConvertedRecords ConvertDecimalRecords(std::string_view bytes, std::int32_t* out,
                                        std::size_t room) noexcept {
@@ -306,7 +306,7 @@ WindowRecords ConvertHexWindow(const char* p, std::int32_t* into, std::size_t ro
         if (end < start) {
             continue;
         }
-        if (ReadHexRecord(p + start, into[result.taken]) != end + 1 - start) {
+        if (!ReadHexRecord(p + start, end - start, into[result.taken])) {
             result.stop = true;
             break;
         }
