@@ -5,10 +5,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <limits>
 #include <string>
 #include <string_view>
+#include <sys/mman.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -228,6 +231,36 @@ TEST(UsualRecords, AgreesWithThePlainRuleAtEveryPlace) {
             ExpectPlainRecords(bytes);
         }
     }
+}
+
+// Records of every kind cut at every length up to a few looks, laid out so
+// that their last byte is the last before an unreadable page: the fast path
+// reads nothing past its bytes, and what it takes the plain rule takes too.
+TEST(UsualRecords, ReadsNothingPastItsBytes) {
+    const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    void* const mapped =
+        ::mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(mapped, MAP_FAILED);
+    char* const guard = static_cast<char*>(mapped) + page;
+    ASSERT_EQ(::mprotect(guard, page, PROT_NONE), 0);
+    for (const std::string_view piece : {"-2147483648\n", "$FFFFFFFF\r\n", "1\n", "-x0A\n"}) {
+        const std::string text = Repeat(piece, 300 / piece.size() + 1);
+        for (std::size_t size = 1; size <= 300; ++size) {
+            SCOPED_TRACE(::testing::PrintToString(piece) + " cut at " + std::to_string(size));
+            char* const bytes = guard - size;
+            std::memcpy(bytes, text.data(), size);
+            std::vector<std::int32_t> out(size);
+            const ConvertedRecords done =
+                ConvertUsualRecords(std::string_view(bytes, size), out.data(), out.size());
+            const PlainRecords plain = LeadingUsualRecords(text.substr(0, size));
+            out.resize(done.records);
+            ASSERT_LE(done.records, plain.values.size());
+            EXPECT_EQ(out, std::vector<std::int32_t>(
+                               plain.values.begin(),
+                               plain.values.begin() + static_cast<std::ptrdiff_t>(done.records)));
+        }
+    }
+    ::munmap(mapped, 2 * page);
 }
 
 } // namespace
