@@ -263,17 +263,17 @@ bool ReadHexRecord(const char* p, unsigned length, std::int32_t& value) noexcept
            ((kinds.digits & all) == all) & (looked - leadingZeros <= 8);
 }
 
-/// The decimal records at the start of `bytes`, as ConvertUsualRecords.
-ConvertedRecords ConvertDecimalRecords(std::string_view bytes, std::int32_t* out,
-                                       std::size_t room) noexcept {
+/// Converts the records at the start of `bytes` one window at a time with
+/// `convertWindow`, while `reach` bytes, what it looks at from a window's
+/// start, are left.
+template <std::size_t reach,
+          WindowRecords (*convertWindow)(const char*, std::int32_t*, std::size_t) noexcept>
+ConvertedRecords ConvertByWindows(std::string_view bytes, std::int32_t* out,
+                                  std::size_t room) noexcept {
     ConvertedRecords done;
-    // What no decimal record begins with costs no look at 64 bytes.
-    if (!BeginsUsualRecord(bytes.front())) {
-        return done;
-    }
-    while (bytes.size() - done.bytes >= Window && done.records < room) {
+    while (bytes.size() - done.bytes >= reach && done.records < room) {
         const WindowRecords window =
-            ConvertWindow(bytes.data() + done.bytes, out + done.records, room - done.records);
+            convertWindow(bytes.data() + done.bytes, out + done.records, room - done.records);
         done.records += window.taken;
         done.bytes += window.next;
         // A record cut off by the end of the window is looked at again
@@ -318,22 +318,6 @@ WindowRecords ConvertHexWindow(const char* p, std::int32_t* into, std::size_t ro
     return result;
 }
 
-/// The hexadecimal records at the start of `bytes`, as ConvertUsualRecords.
-ConvertedRecords ConvertHexRecords(std::string_view bytes, std::int32_t* out,
-                                   std::size_t room) noexcept {
-    ConvertedRecords done;
-    // A record that starts in a window is read from up to HexLook bytes on.
-    while (bytes.size() - done.bytes >= Window + HexLook && done.records < room) {
-        const WindowRecords window =
-            ConvertHexWindow(bytes.data() + done.bytes, out + done.records, room - done.records);
-        done.records += window.taken;
-        done.bytes += window.next;
-        if (window.taken == 0 || window.stop) {
-            break;
-        }
-    }
-    return done;
-}
 #endif
 
 } // namespace
@@ -344,14 +328,23 @@ ConvertedRecords ConvertUsualRecords(std::string_view bytes, std::int32_t* out,
 #if defined(__SSE2__)
     if constexpr (std::endian::native == std::endian::little) {
         // Each run of one notation goes to its own path; the next run starts
-        // past the blanks after the last record of this one.
+        // past the blanks after the last record of this one. The blanks
+        // before the first are the caller's to skip.
         std::size_t start = 0;
-        while (start < bytes.size() && done.records < room) {
+        while (start < bytes.size() && static_cast<unsigned char>(bytes[start]) > ' ' &&
+               done.records < room) {
             const std::string_view rest = bytes.substr(start);
-            ConvertedRecords run =
-                ConvertDecimalRecords(rest, out + done.records, room - done.records);
+            // What no decimal record begins with costs no look at 64 bytes.
+            ConvertedRecords run;
+            if (BeginsUsualRecord(rest.front())) {
+                run = ConvertByWindows<Window, ConvertWindow>(rest, out + done.records,
+                                                              room - done.records);
+            }
+            // A hexadecimal record that starts in a window is read from up to
+            // HexLook bytes on.
             if (run.records == 0) {
-                run = ConvertHexRecords(rest, out + done.records, room - done.records);
+                run = ConvertByWindows<Window + HexLook, ConvertHexWindow>(rest, out + done.records,
+                                                                           room - done.records);
             }
             if (run.records == 0) {
                 break;

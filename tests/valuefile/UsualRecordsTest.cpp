@@ -210,6 +210,7 @@ TEST(UsualRecords, AgreesWithThePlainRuleAtEveryPlace) {
         "x0000000080000000\n",
         "$100000000\n",
         "0x\n",
+        " \t$1\n",
         "-\n",
         "1\r2\n",
         "12 \n",
