@@ -236,6 +236,11 @@ unsigned HexPrefix(const char* p) noexcept {
     return one ? 1U : (two ? 2U : 0U);
 }
 
+/// Whether every test holds, found without a branch per test.
+template <typename... Tests> bool AllOf(Tests... tests) noexcept {
+    return ((static_cast<unsigned>(tests)) & ...) != 0;
+}
+
 /// Reads the record of `length` bytes before its LF at `p`, with HexLook
 /// bytes readable from there, into `value` if it is a usual hexadecimal one;
 /// returns whether it is. Its value wraps to 32 bits, a "-" negating the 32
@@ -259,8 +264,8 @@ bool ReadHexRecord(const char* p, unsigned length, std::int32_t& value) noexcept
         bits = 0U - bits;
     }
     value = static_cast<std::int32_t>(bits);
-    return (prefix != 0) & (count >= 1) & (count <= UsualRecordDigits) &
-           ((kinds.digits & all) == all) & (looked - leadingZeros <= 8);
+    return AllOf(prefix != 0, count >= 1, count <= UsualRecordDigits, (kinds.digits & all) == all,
+                 looked - leadingZeros <= 8);
 }
 
 /// Converts the records at the start of `bytes` one window at a time with
