@@ -29,7 +29,7 @@ inline constexpr std::size_t UsualRecordDigits = 16;
 /// kind, and before one that does not end within the 64 bytes looked at: the
 /// reader's general path (TextFile::ReadLine and TryStrToInt) takes that one,
 /// and this gives the same values as that path for every record it stores.
-/// `bytes` has room for the looks past its last record: those that lie in
-/// the last 96 bytes are left to the general path.
+/// The records that lie in the last 96 bytes of `bytes` may be left to the
+/// general path: the looks at the others read nothing past its end.
 ConvertedRecords ConvertUsualRecords(std::string_view bytes, std::int32_t* out,
                                      std::size_t room) noexcept;
