@@ -2,10 +2,12 @@
 
 #include "platform/rtl/WordScan.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #if defined(__SSE2__)
@@ -180,6 +182,147 @@ WindowRecords ConvertWindow(const char* p, std::int32_t* into, std::size_t room)
     }
     return result;
 }
+
+/// The bytes a hexadecimal record is read from: a sign, a two-byte prefix,
+/// UsualRecordDigits digits and a CR LF fit in them.
+constexpr std::size_t HexLook = 32;
+
+/// One bit per byte of the sixteen at a hexadecimal number's digits, lowest
+/// first.
+struct HexBytes {
+    std::uint32_t digits = 0; // of either case
+    std::uint32_t zeros = 0;
+};
+
+HexBytes HexBytesAt(const char* p) noexcept {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    // A byte is in a range when its distance from the range's start, taken
+    // unsigned, is no more than the range's width.
+    const auto within = [](__m128i values, char first, char width) {
+        const __m128i distance = _mm_sub_epi8(values, _mm_set1_epi8(first));
+        return _mm_cmpeq_epi8(_mm_min_epu8(distance, _mm_set1_epi8(width)), distance);
+    };
+    const __m128i lower = _mm_or_si128(bytes, _mm_set1_epi8(0x20));
+    const __m128i digit = _mm_or_si128(within(bytes, '0', 9), within(lower, 'a', 5));
+    return {
+        static_cast<std::uint32_t>(_mm_movemask_epi8(digit)),
+        static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('0'))))};
+}
+
+/// The value of the last `count` hexadecimal digits before `end`, 1 to 8 of
+/// them, with eight readable bytes before `end`: nibbles of all eight, the
+/// bytes before the digits shifted out, then joined pairwise.
+std::uint32_t EightHexDigits(const char* end, unsigned count) noexcept {
+    std::uint64_t bytes = 0;
+    std::memcpy(&bytes, end - 8, sizeof bytes);
+    bytes = (bytes >> 8U * (8U - count)) << 8U * (8U - count);
+    // A letter, of either case, has the bit of 64 set and its low four bits
+    // nine below its value; a decimal digit has the bit clear.
+    const std::uint64_t nibbles =
+        (bytes & 0x0F0F0F0F0F0F0F0FU) + ((bytes >> 6U) & 0x0101010101010101U) * 9U;
+    // The first digit is the most significant: swapped, it stands highest.
+    std::uint64_t joined = __builtin_bswap64(nibbles);
+    joined = (joined | (joined >> 4U)) & 0x00FF00FF00FF00FFU;
+    joined = (joined | (joined >> 8U)) & 0x0000FFFF0000FFFFU;
+    return static_cast<std::uint32_t>(joined | (joined >> 16U));
+}
+
+/// The bytes of the prefix of a hexadecimal number at `p` ("$", "x", "X",
+/// "0x", "0X"), or 0 when there is none; without a branch, for a file of
+/// mixed prefixes.
+unsigned HexPrefix(const char* p) noexcept {
+    const bool one = p[0] == '$' || (p[0] | 0x20) == 'x';
+    const bool two = p[0] == '0' && (p[1] | 0x20) == 'x';
+    return one ? 1U : (two ? 2U : 0U);
+}
+
+/// Whether every test holds, found without a branch per test.
+template <typename... Tests> bool AllOf(Tests... tests) noexcept {
+    return ((static_cast<unsigned>(tests)) & ...) != 0;
+}
+
+/// Reads the record of `length` bytes before its LF at `p`, with HexLook
+/// bytes readable from there, into `value` if it is a usual hexadecimal one;
+/// returns whether it is. Its value wraps to 32 bits, a "-" negating the 32
+/// bits as written. Every test is folded into one answer, so that the
+/// records of a file of one kind cost one well-guessed branch each.
+bool ReadHexRecord(const char* p, unsigned length, std::int32_t& value) noexcept {
+    const unsigned carriageReturn = p[length - 1] == '\r' ? 1U : 0U;
+    const unsigned sign = p[0] == '-' || p[0] == '+' ? 1U : 0U;
+    const unsigned prefix = HexPrefix(p + sign);
+    const char* const digits = p + sign + prefix;
+    // Wraps far above UsualRecordDigits when the record is shorter than its
+    // sign and prefix.
+    const unsigned count = length - carriageReturn - sign - prefix;
+    const unsigned looked = std::min(count, 16U);
+    const HexBytes kinds = HexBytesAt(digits);
+    const std::uint32_t all = (1U << looked) - 1U;
+    const auto leadingZeros =
+        static_cast<unsigned>(std::countr_zero(~kinds.zeros | (1U << looked)));
+    std::uint32_t bits = EightHexDigits(digits + looked, std::clamp(looked, 1U, 8U));
+    if (p[0] == '-') {
+        bits = 0U - bits;
+    }
+    value = static_cast<std::int32_t>(bits);
+    return AllOf(prefix != 0, count >= 1, count <= UsualRecordDigits, (kinds.digits & all) == all,
+                 looked - leadingZeros <= 8);
+}
+
+/// Converts the records at the start of `bytes` one window at a time with
+/// `convertWindow`, while `reach` bytes, what it looks at from a window's
+/// start, are left.
+template <std::size_t reach,
+          WindowRecords (*convertWindow)(const char*, std::int32_t*, std::size_t) noexcept>
+ConvertedRecords ConvertByWindows(std::string_view bytes, std::int32_t* out,
+                                  std::size_t room) noexcept {
+    ConvertedRecords done;
+    while (bytes.size() - done.bytes >= reach && done.records < room) {
+        const WindowRecords window =
+            convertWindow(bytes.data() + done.bytes, out + done.records, room - done.records);
+        done.records += window.taken;
+        done.bytes += window.next;
+        // A record cut off by the end of the window is looked at again
+        // from its start, in the next one; one this path does not take
+        // gives that one nothing.
+        if (window.taken == 0 || window.stop) {
+            break;
+        }
+    }
+    return done;
+}
+
+/// The records of the 64-byte window at `p`, the first of them at or past
+/// its first byte above 32, that are hexadecimal and end in it, at most
+/// `room` of them. Their line ends come from the window's LFs, so that no
+/// record waits for the one before it to be read.
+WindowRecords ConvertHexWindow(const char* p, std::int32_t* into, std::size_t room) noexcept {
+    std::uint64_t lineFeeds = 0;
+    std::uint64_t nonBlanks = 0;
+    for (unsigned at = 0; at < Window; at += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
+        lineFeeds |= word_scan::LineFeedBits(bytes) << at;
+        nonBlanks |= (~word_scan::BlankBits(bytes) & 0xFFFFU) << at;
+    }
+    WindowRecords result;
+    auto start = static_cast<unsigned>(std::countr_zero(nonBlanks));
+    for (; lineFeeds != 0 && result.taken < room; lineFeeds &= lineFeeds - 1U) {
+        const auto end = static_cast<unsigned>(std::countr_zero(lineFeeds));
+        // The LFs of blank lines before the record.
+        if (end < start) {
+            continue;
+        }
+        if (!ReadHexRecord(p + start, end - start, into[result.taken])) {
+            result.stop = true;
+            break;
+        }
+        ++result.taken;
+        result.next = end + 1;
+        start =
+            static_cast<unsigned>(std::countr_zero(nonBlanks & ((~std::uint64_t{0} << end) << 1U)));
+    }
+    return result;
+}
+
 #endif
 
 } // namespace
@@ -189,21 +332,33 @@ ConvertedRecords ConvertUsualRecords(std::string_view bytes, std::int32_t* out,
     ConvertedRecords done;
 #if defined(__SSE2__)
     if constexpr (std::endian::native == std::endian::little) {
-        // What no usual record begins with costs no look at 64 bytes: a
-        // file of other records goes to the general path at once.
-        if (bytes.empty() || !BeginsUsualRecord(bytes.front())) {
-            return done;
-        }
-        while (bytes.size() - done.bytes >= Window && done.records < room) {
-            const WindowRecords window =
-                ConvertWindow(bytes.data() + done.bytes, out + done.records, room - done.records);
-            done.records += window.taken;
-            done.bytes += window.next;
-            // A record cut off by the end of the window is looked at again
-            // from its start, in the next one; one this path does not take
-            // gives that one nothing.
-            if (window.taken == 0 || window.stop) {
+        // Each run of one notation goes to its own path; the next run starts
+        // past the blanks after the last record of this one. The blanks
+        // before the first are the caller's to skip.
+        std::size_t start = 0;
+        while (start < bytes.size() && static_cast<unsigned char>(bytes[start]) > ' ' &&
+               done.records < room) {
+            const std::string_view rest = bytes.substr(start);
+            // What no decimal record begins with costs no look at 64 bytes.
+            ConvertedRecords run;
+            if (BeginsUsualRecord(rest.front())) {
+                run = ConvertByWindows<Window, ConvertWindow>(rest, out + done.records,
+                                                              room - done.records);
+            }
+            // A hexadecimal record that starts in a window is read from up to
+            // HexLook bytes on.
+            if (run.records == 0) {
+                run = ConvertByWindows<Window + HexLook, ConvertHexWindow>(rest, out + done.records,
+                                                                           room - done.records);
+            }
+            if (run.records == 0) {
                 break;
+            }
+            done.records += run.records;
+            done.bytes = start + run.bytes;
+            start = done.bytes;
+            while (start < bytes.size() && static_cast<unsigned char>(bytes[start]) <= ' ') {
+                ++start;
             }
         }
     }

@@ -19,13 +19,17 @@ inline constexpr std::size_t UsualRecordDigits = 16;
 /// record other than the file's first (past the blanks before it), and have
 /// UsualRecordDigits readable bytes before it, as TextFile::Buffered() has.
 ///
-/// A usual record is the decimal one: blanks before it (skipped, as before
-/// every later record), an optional "+" or "-", 1 to UsualRecordDigits digits
-/// whose value fits in 32 bits, and an LF or a CR LF. The records are read 64
-/// bytes at a time, their line ends found together, so that no record waits
-/// for the one before it. Stops before the first record of any other kind, and
-/// before one that does not end within the 64 bytes looked at: the reader's
-/// general path (TextFile::ReadLine and TryStrToInt) takes that one, and this
-/// gives the same values as that path for every record it stores.
+/// A usual record is a decimal or a hexadecimal one: blanks before it
+/// (skipped, as before every later record), an optional "+" or "-", then 1 to
+/// UsualRecordDigits digits whose value fits in 32 bits, or a "$", "x" or "0x"
+/// (either case) and 1 to UsualRecordDigits hexadecimal digits of which at
+/// most eight follow the leading zeros, and an LF or a CR LF. The records are
+/// read 64 bytes at a time, their line ends found together, so that no record
+/// waits for the one before it. Stops before the first record of any other
+/// kind, and before one that does not end within the 64 bytes looked at: the
+/// reader's general path (TextFile::ReadLine and TryStrToInt) takes that one,
+/// and this gives the same values as that path for every record it stores.
+/// The records that lie in the last 96 bytes of `bytes` may be left to the
+/// general path: the looks at the others read nothing past its end.
 ConvertedRecords ConvertUsualRecords(std::string_view bytes, std::int32_t* out,
                                      std::size_t room) noexcept;

@@ -5,10 +5,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <limits>
 #include <string>
 #include <string_view>
+#include <sys/mman.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -17,9 +20,10 @@ using namespace std::string_literals;
 using Limits = std::numeric_limits<std::int32_t>;
 
 // The plain rule the fast path answers to: a later record is the text from
-// its first byte to its LF; it is usual when that text is an optional sign and
-// 1 to UsualRecordDigits digits, ended by LF or CR LF, whose value StrToInt
-// takes.
+// its first byte to its LF; it is usual when that text is an optional sign,
+// then either 1 to UsualRecordDigits decimal digits or a "$", "x" or "0x"
+// (either case) and 1 to UsualRecordDigits hexadecimal digits, ended by LF or
+// CR LF, whose value StrToInt takes.
 bool IsUsual(std::string_view line) {
     if (line.ends_with('\r')) {
         line.remove_suffix(1);
@@ -28,8 +32,16 @@ bool IsUsual(std::string_view line) {
     if (digits.starts_with('+') || digits.starts_with('-')) {
         digits.remove_prefix(1);
     }
+    std::string_view allowed = "0123456789";
+    for (const std::string_view prefix : {"$", "x", "X", "0x", "0X"}) {
+        if (digits.starts_with(prefix)) {
+            digits.remove_prefix(prefix.size());
+            allowed = "0123456789abcdefABCDEF";
+            break;
+        }
+    }
     if (digits.empty() || digits.size() > UsualRecordDigits ||
-        digits.find_first_not_of("0123456789") != std::string_view::npos) {
+        digits.find_first_not_of(allowed) != std::string_view::npos) {
         return false;
     }
     return TryStrToInt(line).has_value();
@@ -60,14 +72,14 @@ PlainRecords LeadingUsualRecords(std::string_view bytes) {
     }
 }
 
-/// Runs the fast path over `bytes` followed by 80 blanks, laid out as a
+/// Runs the fast path over `bytes` followed by 128 blanks, laid out as a
 /// block of TextFile lies: readable bytes before it.
 ConvertedRecords Convert(const std::string& bytes, std::vector<std::int32_t>& out,
                          std::size_t room = std::numeric_limits<std::size_t>::max()) {
     const std::string block =
-        std::string(TextFile::BufferFrontPadding, '9') + bytes + std::string(80, ' ');
+        std::string(TextFile::BufferFrontPadding, '9') + bytes + std::string(128, ' ');
     out.assign(bytes.size(), 0);
-    const std::string_view view(block.data() + TextFile::BufferFrontPadding, bytes.size() + 80);
+    const std::string_view view(block.data() + TextFile::BufferFrontPadding, bytes.size() + 128);
     return ConvertUsualRecords(view, out.data(), std::min(room, out.size()));
 }
 
@@ -136,7 +148,24 @@ TEST(UsualRecords, TakesWhatThePlainRuleCallsUsualAndNothingElse) {
         {"LaterLineLedByTab", "1\n\t-2\n", 2},
         {"LaterLineLedByNul", "1\n\0-2\n"s, 2},
         {"BlankLinesBetween", "1\n\r\n \n\n+3\r\n", 2},
-        {"HexStops", "1\n$1\n2\n", 1},
+        {"HexBetweenDecimals", "1\n$1\n2\n", 3},
+        {"HexPrefixes", "$a\nxB\nXc\n0xD\n0Xe\n-$F\n+x10\n", 7},
+        {"HexPrefixAlone", "$\n", 0},
+        {"ZeroXAlone", "0x\n", 0},
+        {"HexTwoPrefixes", "$0x1\n", 0},
+        {"HexSignAfterPrefix", "$-1\n", 0},
+        {"HexSpaceAfterPrefix", "$ 1\n", 0},
+        {"HexNotADigit", "$1G\n", 0},
+        {"HexZero", "$0\n", 1},
+        {"HexEightDigits", "$7FFFFFFF\n$80000000\n$FFFFFFFF\n-$FFFFFFFF\n-$80000000\n", 5},
+        {"HexNineDigits", "$100000000\n", 0},
+        {"HexNineLedByZeros", "$0000000FFFFFFFF\n", 1},
+        {"HexLedByEightZeros", "x00000000FFFFFFFF\n", 1},
+        {"HexSeventeenDigits", "$00000000000000001\n", 0},
+        {"HexCrLf", "$1\r\n-x2\r\n", 2},
+        {"HexLoneCrInside", "$1\r2\n", 0},
+        {"HexTrailingSpace", "$1 \n", 0},
+        {"HexLedByBlanks", "1\n \t$1\n", 2},
         {"LetterAfterDigits", "1\n2a\n3\n", 1},
         {"NoLineEnd", "1\n2", 1},
         // A record whose LF is the 64th byte of the first look, and one whose
@@ -177,6 +206,11 @@ TEST(UsualRecords, AgreesWithThePlainRuleAtEveryPlace) {
         "\n\n7\n",
         "$A\n",
         "0x1F\n",
+        "-$FFFFFFFF\r\n",
+        "x0000000080000000\n",
+        "$100000000\n",
+        "0x\n",
+        " \t$1\n",
         "-\n",
         "1\r2\n",
         "12 \n",
@@ -198,6 +232,36 @@ TEST(UsualRecords, AgreesWithThePlainRuleAtEveryPlace) {
             ExpectPlainRecords(bytes);
         }
     }
+}
+
+// Records of every kind cut at every length up to a few looks, laid out so
+// that their last byte is the last before an unreadable page: the fast path
+// reads nothing past its bytes, and what it takes the plain rule takes too.
+TEST(UsualRecords, ReadsNothingPastItsBytes) {
+    const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    void* const mapped =
+        ::mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(mapped, MAP_FAILED);
+    char* const guard = static_cast<char*>(mapped) + page;
+    ASSERT_EQ(::mprotect(guard, page, PROT_NONE), 0);
+    for (const std::string_view piece : {"-2147483648\n", "$FFFFFFFF\r\n", "1\n", "-x0A\n"}) {
+        const std::string text = Repeat(piece, 300 / piece.size() + 1);
+        for (std::size_t size = 1; size <= 300; ++size) {
+            SCOPED_TRACE(::testing::PrintToString(piece) + " cut at " + std::to_string(size));
+            char* const bytes = guard - size;
+            std::memcpy(bytes, text.data(), size);
+            std::vector<std::int32_t> out(size);
+            const ConvertedRecords done =
+                ConvertUsualRecords(std::string_view(bytes, size), out.data(), out.size());
+            const PlainRecords plain = LeadingUsualRecords(text.substr(0, size));
+            out.resize(done.records);
+            ASSERT_LE(done.records, plain.values.size());
+            EXPECT_EQ(out, std::vector<std::int32_t>(
+                               plain.values.begin(),
+                               plain.values.begin() + static_cast<std::ptrdiff_t>(done.records)));
+        }
+    }
+    ::munmap(mapped, 2 * page);
 }
 
 } // namespace
