@@ -14,6 +14,7 @@ Tests, benchmarks and fuzz targets may include anything and are not checked.
 Prints one line per offence and exits 1 if there is any.
 """
 
+import functools
 import pathlib
 import re
 import sys
@@ -63,6 +64,7 @@ def reachable(name):
     return seen
 
 
+@functools.lru_cache(maxsize=None)
 def qt_module(header):
     """The Qt module a header belongs to ("Core" for <QRect>), or None."""
     if "/" in header:
