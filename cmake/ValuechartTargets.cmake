@@ -50,12 +50,15 @@ function(valuechart_test name)
   endif()
   valuechart_sanitizer_environment(env)
   list(APPEND env "QT_QPA_PLATFORM=offscreen")
+  # gtest_discover_tests passes its properties on as one flat list, so an
+  # ENVIRONMENT of several variables would keep only the first and turn the
+  # rest into stray properties (the sanitizer tree lost its LSan
+  # suppressions and every TIMEOUT that way). env(1) in front of the test
+  # sets them all, for the listing of the cases and for each run.
+  set_property(TARGET ${name} PROPERTY CROSSCOMPILING_EMULATOR env ${env})
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "${env}" TIMEOUT 300)
+    PROPERTIES TIMEOUT 300)
   if(ARG_SCALAR_ONLY_ALSO)
-    # gtest_discover_tests passes its properties on as one flat list, so of
-    # an ENVIRONMENT list only the first variable arrives: the switch goes
-    # first.
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
       TEST_FILTER "${ARG_SCALAR_ONLY_ALSO}" TEST_SUFFIX ".ScalarOnly"
       PROPERTIES ENVIRONMENT "VALUECHART_SCALAR_ONLY=1" TIMEOUT 300)
