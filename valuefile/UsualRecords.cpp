@@ -18,9 +18,6 @@
 #endif
 #if defined(__x86_64__)
 #include <immintrin.h>
-// The twins for 512-bit vectors: AVX-512 F and BW, with the bit counts that
-// every processor with them has.
-#define VALUECHART_512 [[gnu::target("avx512f,avx512bw,popcnt,bmi")]]
 #endif
 
 namespace {

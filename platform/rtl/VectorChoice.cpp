@@ -30,9 +30,11 @@ bool ForceScalar(bool forced) {
 
 bool ProcessorHas512BitVectors() {
 #if defined(__x86_64__)
-    static const bool has =
-        __builtin_cpu_supports("avx512f") != 0 && __builtin_cpu_supports("avx512bw") != 0 &&
-        __builtin_cpu_supports("popcnt") != 0 && __builtin_cpu_supports("bmi") != 0;
+    // The builtin gives an int with g++ and a bool with clang.
+    static const bool has = static_cast<bool>(__builtin_cpu_supports("avx512f")) &&
+                            static_cast<bool>(__builtin_cpu_supports("avx512bw")) &&
+                            static_cast<bool>(__builtin_cpu_supports("popcnt")) &&
+                            static_cast<bool>(__builtin_cpu_supports("bmi"));
     return has;
 #else
     return false;

@@ -7,6 +7,12 @@
 // variable VALUECHART_SCALAR_ONLY, set to anything but "" or "0" when the
 // program starts, forces them from the start.
 
+#if defined(__x86_64__)
+/// Marks the definition of a twin for 512-bit vectors: AVX-512 F and BW,
+/// with the bit counts that every processor with them has.
+#define VALUECHART_512 [[gnu::target("avx512f,avx512bw,popcnt,bmi")]]
+#endif
+
 namespace vector_choice {
 
 /// Whether the plain twins are forced.
