@@ -40,48 +40,31 @@ struct ByteKinds {
     std::uint64_t zeros = 0;    // "0"
 };
 
-/// The bits of the 16 bytes at `p`.
-unsigned BitsOf16(__m128i mask) noexcept {
-    return static_cast<unsigned>(_mm_movemask_epi8(mask));
+/// The kinds of the 16 bytes at `p + shift`, in the bits from `shift` up.
+template <unsigned shift> void AddKindsOf16(const char* p, ByteKinds& kinds) noexcept {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + shift));
+    // Signed compares see '0' to '9' as the bytes below ':' and above '/'.
+    const __m128i digit = _mm_and_si128(_mm_cmpgt_epi8(bytes, _mm_set1_epi8('0' - 1)),
+                                        _mm_cmplt_epi8(bytes, _mm_set1_epi8('9' + 1)));
+    const __m128i minus = _mm_cmpeq_epi8(bytes, _mm_set1_epi8('-'));
+    const __m128i sign = _mm_or_si128(minus, _mm_cmpeq_epi8(bytes, _mm_set1_epi8('+')));
+    const auto bits = [](__m128i mask) {
+        return std::uint64_t{static_cast<std::uint32_t>(_mm_movemask_epi8(mask))} << shift;
+    };
+    kinds.lineFeeds |= bits(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')));
+    kinds.carriageReturns |= bits(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r')));
+    kinds.digits |= bits(digit);
+    kinds.signs |= bits(sign);
+    kinds.minuses |= bits(minus);
+    kinds.nonBlanks |= (~word_scan::BlankBits(bytes) & 0xFFFFU) << shift;
 }
 
-__m128i Equal16(__m128i bytes, char byte) noexcept {
-    return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(byte));
-}
-
-/// Which of `bytes` lie from `first` to `first + width`, taken unsigned.
-__m128i Within16(__m128i bytes, char first, char width) noexcept {
-    const __m128i distance = _mm_sub_epi8(bytes, _mm_set1_epi8(first));
-    return _mm_cmpeq_epi8(_mm_min_epu8(distance, _mm_set1_epi8(width)), distance);
-}
-
-/// The kinds of the 64 bytes at `p`, for decimal records, or with
-/// `hexadecimal` for hexadecimal ones, sixteen bytes at a time.
-template <bool hexadecimal> ByteKinds KindsOf64(const char* p) noexcept {
+ByteKinds KindsOf64(const char* p) noexcept {
     ByteKinds kinds;
-    for (unsigned at = 0; at < Window; at += 16) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
-        const auto add = [at](std::uint64_t& bits, unsigned sixteen) {
-            bits |= std::uint64_t{sixteen} << at;
-        };
-        const __m128i minus = Equal16(bytes, '-');
-        add(kinds.lineFeeds, BitsOf16(Equal16(bytes, '\n')));
-        add(kinds.carriageReturns, BitsOf16(Equal16(bytes, '\r')));
-        add(kinds.signs, BitsOf16(_mm_or_si128(minus, Equal16(bytes, '+'))));
-        add(kinds.minuses, BitsOf16(minus));
-        add(kinds.nonBlanks, ~static_cast<unsigned>(word_scan::BlankBits(bytes)) & 0xFFFFU);
-        if constexpr (hexadecimal) {
-            const __m128i lower = _mm_or_si128(bytes, _mm_set1_epi8(0x20));
-            const __m128i ex = Equal16(lower, 'x');
-            add(kinds.digits,
-                BitsOf16(_mm_or_si128(Within16(bytes, '0', 9), Within16(lower, 'a', 5))));
-            add(kinds.prefixes, BitsOf16(_mm_or_si128(ex, Equal16(bytes, '$'))));
-            add(kinds.exes, BitsOf16(ex));
-            add(kinds.zeros, BitsOf16(Equal16(bytes, '0')));
-        } else {
-            add(kinds.digits, BitsOf16(Within16(bytes, '0', 9)));
-        }
-    }
+    AddKindsOf16<0>(p, kinds);
+    AddKindsOf16<16>(p, kinds);
+    AddKindsOf16<32>(p, kinds);
+    AddKindsOf16<48>(p, kinds);
     return kinds;
 }
 
@@ -215,19 +198,6 @@ using BoundList = std::array<std::uint32_t, ListSize>;
 // front of it.
 constexpr std::uint32_t NegativeFlag = std::uint32_t{1} << 31U;
 
-/// Writes the offsets from the bytes' start of the bits of `bits`, those of
-/// the window at `at`, to `into`, with NegativeFlag for those of `flagged`;
-/// returns how many.
-std::size_t ListBits(std::uint64_t bits, std::uint64_t flagged, std::uint32_t at,
-                     std::uint32_t* into) noexcept {
-    std::size_t count = 0;
-    for (; bits != 0; bits &= bits - 1U) {
-        const auto bit = static_cast<unsigned>(std::countr_zero(bits));
-        into[count++] = (at + bit) | (((flagged >> bit) & 1U) != 0 ? NegativeFlag : 0U);
-    }
-    return count;
-}
-
 /// A listed record: the bytes before its end, its digits' count and sign.
 struct Bounded {
     const char* end;
@@ -330,28 +300,16 @@ std::size_t ConvertEach(const char* p, const std::uint32_t* bounds, std::size_t 
     return i;
 }
 
-/// The steps that have a twin for 512-bit vectors, each for every x86-64
-/// processor.
-struct PlainSteps {
-    template <typename Notation> static ByteKinds Kinds(const char* p) noexcept {
-        return KindsOf64<std::is_same_v<Notation, Hexadecimal>>(p);
+/// Converts the listed records of `Notation`, as ConvertEach.
+template <typename Notation>
+std::size_t ConvertEachOf(const char* p, const std::uint32_t* bounds, std::size_t count,
+                          std::int32_t* into) noexcept {
+    if constexpr (std::is_same_v<Notation, Hexadecimal>) {
+        return ConvertEach<ConvertHexadecimal>(p, bounds, count, into);
+    } else {
+        return ConvertEach<ConvertDecimal>(p, bounds, count, into);
     }
-
-    static std::size_t List(std::uint64_t bits, std::uint64_t flagged, std::uint32_t at,
-                            std::uint32_t* into) noexcept {
-        return ListBits(bits, flagged, at, into);
-    }
-
-    template <typename Notation>
-    static std::size_t Convert(const char* p, const std::uint32_t* bounds, std::size_t count,
-                               std::int32_t* into) noexcept {
-        if constexpr (std::is_same_v<Notation, Hexadecimal>) {
-            return ConvertEach<ConvertHexadecimal>(p, bounds, count, into);
-        } else {
-            return ConvertEach<ConvertDecimal>(p, bounds, count, into);
-        }
-    }
-};
+}
 
 #if defined(__x86_64__)
 // GCC 12 calls the undefined vectors that its own 512-bit intrinsics start
@@ -391,8 +349,10 @@ struct Steps512 {
         return kinds;
     }
 
-    /// As ListBits, sixteen bits at a time: each sixteen offsets are packed
-    /// to the front of a vector and all sixteen stored.
+    /// Writes the offsets from the bytes' start of the bits of `bits`, those
+    /// of the window at `at`, to `into`, with NegativeFlag for those of
+    /// `flagged`; returns how many. Sixteen bits at a time: each sixteen
+    /// offsets are packed to the front of a vector and all sixteen stored.
     VALUECHART_512 static std::size_t List(std::uint64_t bits, std::uint64_t flagged,
                                            std::uint32_t at, std::uint32_t* into) noexcept {
         __m512i offsets = _mm512_add_epi32(
@@ -521,7 +481,7 @@ struct Steps512 {
                 return i + static_cast<std::size_t>(std::countr_zero(unusual));
             }
         }
-        return i + PlainSteps::Convert<Notation>(p, bounds + 2 * i, count - i, into + i);
+        return i + ConvertEachOf<Notation>(p, bounds + 2 * i, count - i, into + i);
     }
 };
 #if defined(__GNUC__) && !defined(__clang__)
@@ -530,7 +490,7 @@ struct Steps512 {
 #endif
 
 /// Converts the records of `Notation` at the start of `bytes` into `out`, at
-/// most `room` of them, by the twins of `Steps`. Fixed windows of 64 bytes,
+/// most `room` of them, by the steps of `Steps`. Fixed windows of 64 bytes,
 /// each read with the ones beside it, list where the records begin and end,
 /// so that no window waits for the records of the one before; a chunk of
 /// windows' records is then converted at once.
@@ -597,7 +557,230 @@ VALUECHART_512 ConvertedRecords ConvertRecords512(std::string_view bytes, std::i
 }
 #endif
 
-/// ConvertRecords by the twins the processor and the switch choose.
+// The plain twins: a window of 64 bytes at a time from the first record on,
+// those whose line end lies in it taken, the next window starting past the
+// last one's LF.
+
+/// The lowest `count` set bits of `bits`.
+std::uint64_t KeepLowest(std::uint64_t bits, std::size_t count) noexcept {
+    if (count >= 64) {
+        return bits;
+    }
+    std::uint64_t kept = 0;
+    for (std::size_t i = 0; i < count && bits != 0; ++i) {
+        kept |= bits & (0U - bits);
+        bits &= bits - 1U;
+    }
+    return kept;
+}
+
+/// The bits of the 64 bytes from which on the records are not usual: a byte
+/// above 32 that is neither a digit nor a sign, a sign that is not followed by
+/// a digit, and a last digit that is not followed by an LF or a CR LF (at the
+/// end of the 64 bytes, where that is not seen).
+/// Every byte above 32 before the lowest of them then belongs to a run of a
+/// sign and digits that stands alone on its line.
+std::uint64_t UnusualBits(const ByteKinds& kinds) noexcept {
+    const std::uint64_t lastDigits = kinds.digits & ~(kinds.digits >> 1U);
+    const std::uint64_t endsLine =
+        (kinds.lineFeeds >> 1U) | ((kinds.carriageReturns >> 1U) & (kinds.lineFeeds >> 2U));
+    // A sign after a byte above 32 needs no test of its own: that byte is
+    // either not usual itself, or a sign or a last digit not followed as
+    // they must be.
+    return (kinds.nonBlanks & ~(kinds.digits | kinds.signs)) |
+           (kinds.signs & ~(kinds.digits >> 1U)) | (lastDigits & ~endsLine);
+}
+
+/// What one window gave.
+struct WindowRecords {
+    std::size_t taken = 0; // records stored
+    std::size_t next = 0;  // from the window's start, past the last one's LF
+    bool stop = false;     // a record this path does not take is next
+};
+
+/// Stores the records of the window at `p` whose last digits are the bits of
+/// `ends`, in order, their first digits the lowest bits of `firsts`.
+/// `Signed`: whether any of them has a "-" before it (in `negatives`, one bit
+/// on), which only then costs the test of a sign per record.
+template <bool Signed>
+WindowRecords TakeRecords(const char* p, std::uint64_t firsts, std::uint64_t ends,
+                          std::uint64_t negatives, std::int32_t* into) noexcept {
+    WindowRecords result;
+    unsigned last = 0;
+    for (; ends != 0; ++result.taken) {
+        const auto first = static_cast<unsigned>(std::countr_zero(firsts));
+        const auto end = static_cast<unsigned>(std::countr_zero(ends));
+        const std::uint64_t negative = Signed ? (negatives >> first) & 1U : 0U;
+        const unsigned count = end + 1 - first;
+        if (count > UsualRecordDigits) {
+            result.stop = true;
+            break;
+        }
+        const std::uint64_t magnitude = SixteenDigits(p + end + 1, count);
+        if (magnitude > std::uint64_t{0x7FFFFFFF} + negative) {
+            result.stop = true;
+            break;
+        }
+        // Negated in 64 bits, two's complement and without a branch (a
+        // signed file's signs are a coin toss), so that -2147483648 needs no
+        // case of its own.
+        into[result.taken] = static_cast<std::int32_t>((magnitude ^ (0U - negative)) + negative);
+        firsts &= firsts - 1U;
+        ends &= ends - 1U;
+        last = end;
+    }
+    result.next = last;
+    return result;
+}
+
+/// Converts the records of the window at `p` that end in it into `into`, at
+/// most `room` of them.
+WindowRecords ConvertWindow(const char* p, std::int32_t* into, std::size_t room) noexcept {
+    const ByteKinds kinds = KindsOf64(p);
+    const std::uint64_t unusual = UnusualBits(kinds);
+    // Only the records that end before the first unusual byte are taken.
+    const std::uint64_t before = unusual == 0 ? ~std::uint64_t{0} : (unusual & (0U - unusual)) - 1U;
+    const std::uint64_t ends = KeepLowest(kinds.digits & ~(kinds.digits >> 1U) & before, room);
+    // Before the first unusual byte, every run of digits is a record's,
+    // signed by the byte before it.
+    const std::uint64_t firsts = kinds.digits & ~(kinds.digits << 1U);
+    const std::uint64_t negatives = kinds.minuses << 1U;
+    WindowRecords result = negatives != 0 ? TakeRecords<true>(p, firsts, ends, negatives, into)
+                                          : TakeRecords<false>(p, firsts, ends, 0, into);
+    if (result.taken > 0) {
+        // Past the last one's LF, which stands one byte on after a CR.
+        result.next += 2 + ((kinds.carriageReturns >> (result.next + 1)) & 1U);
+    } else {
+        result.next = 0;
+    }
+    return result;
+}
+
+/// The bytes a hexadecimal record is read from: a sign, a two-byte prefix,
+/// UsualRecordDigits digits and a CR LF fit in them.
+constexpr std::size_t HexLook = 32;
+
+/// One bit per byte of the sixteen at a hexadecimal number's digits, lowest
+/// first.
+struct HexBytes {
+    std::uint32_t digits = 0; // of either case
+    std::uint32_t zeros = 0;
+};
+
+HexBytes HexBytesAt(const char* p) noexcept {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    // A byte is in a range when its distance from the range's start, taken
+    // unsigned, is no more than the range's width.
+    const auto within = [](__m128i values, char first, char width) {
+        const __m128i distance = _mm_sub_epi8(values, _mm_set1_epi8(first));
+        return _mm_cmpeq_epi8(_mm_min_epu8(distance, _mm_set1_epi8(width)), distance);
+    };
+    const __m128i lower = _mm_or_si128(bytes, _mm_set1_epi8(0x20));
+    const __m128i digit = _mm_or_si128(within(bytes, '0', 9), within(lower, 'a', 5));
+    return {
+        static_cast<std::uint32_t>(_mm_movemask_epi8(digit)),
+        static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('0'))))};
+}
+
+/// The bytes of the prefix of a hexadecimal number at `p` ("$", "x", "X",
+/// "0x", "0X"), or 0 when there is none; without a branch, for a file of
+/// mixed prefixes.
+unsigned HexPrefix(const char* p) noexcept {
+    const bool one = p[0] == '$' || (p[0] | 0x20) == 'x';
+    const bool two = p[0] == '0' && (p[1] | 0x20) == 'x';
+    return one ? 1U : (two ? 2U : 0U);
+}
+
+/// Whether every test holds, found without a branch per test.
+template <typename... Tests> bool AllOf(Tests... tests) noexcept {
+    return ((static_cast<unsigned>(tests)) & ...) != 0;
+}
+
+/// Reads the record of `length` bytes before its LF at `p`, with HexLook
+/// bytes readable from there, into `value` if it is a usual hexadecimal one;
+/// returns whether it is. Its value wraps to 32 bits, a "-" negating the 32
+/// bits as written. Every test is folded into one answer, so that the
+/// records of a file of one kind cost one well-guessed branch each.
+bool ReadHexRecord(const char* p, unsigned length, std::int32_t& value) noexcept {
+    const unsigned carriageReturn = p[length - 1] == '\r' ? 1U : 0U;
+    const unsigned sign = p[0] == '-' || p[0] == '+' ? 1U : 0U;
+    const unsigned prefix = HexPrefix(p + sign);
+    const char* const digits = p + sign + prefix;
+    // Wraps far above UsualRecordDigits when the record is shorter than its
+    // sign and prefix.
+    const unsigned count = length - carriageReturn - sign - prefix;
+    const unsigned looked = std::min(count, 16U);
+    const HexBytes kinds = HexBytesAt(digits);
+    const std::uint32_t all = (1U << looked) - 1U;
+    const auto leadingZeros =
+        static_cast<unsigned>(std::countr_zero(~kinds.zeros | (1U << looked)));
+    std::uint32_t bits = EightHexDigits(digits + looked, std::clamp(looked, 1U, 8U));
+    if (p[0] == '-') {
+        bits = 0U - bits;
+    }
+    value = static_cast<std::int32_t>(bits);
+    return AllOf(prefix != 0, count >= 1, count <= UsualRecordDigits, (kinds.digits & all) == all,
+                 looked - leadingZeros <= 8);
+}
+
+/// Converts the records at the start of `bytes` one window at a time with
+/// `convertWindow`, while `reach` bytes, what it looks at from a window's
+/// start, are left.
+template <std::size_t reach,
+          WindowRecords (*convertWindow)(const char*, std::int32_t*, std::size_t) noexcept>
+ConvertedRecords ConvertByWindows(std::string_view bytes, std::int32_t* out,
+                                  std::size_t room) noexcept {
+    ConvertedRecords done;
+    while (bytes.size() - done.bytes >= reach && done.records < room) {
+        const WindowRecords window =
+            convertWindow(bytes.data() + done.bytes, out + done.records, room - done.records);
+        done.records += window.taken;
+        done.bytes += window.next;
+        // A record cut off by the end of the window is looked at again
+        // from its start, in the next one; one this path does not take
+        // gives that one nothing.
+        if (window.taken == 0 || window.stop) {
+            break;
+        }
+    }
+    return done;
+}
+
+/// The records of the 64-byte window at `p`, the first of them at or past
+/// its first byte above 32, that are hexadecimal and end in it, at most
+/// `room` of them. Their line ends come from the window's LFs, so that no
+/// record waits for the one before it to be read.
+WindowRecords ConvertHexWindow(const char* p, std::int32_t* into, std::size_t room) noexcept {
+    std::uint64_t lineFeeds = 0;
+    std::uint64_t nonBlanks = 0;
+    for (unsigned at = 0; at < Window; at += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
+        lineFeeds |= word_scan::LineFeedBits(bytes) << at;
+        nonBlanks |= (~word_scan::BlankBits(bytes) & 0xFFFFU) << at;
+    }
+    WindowRecords result;
+    auto start = static_cast<unsigned>(std::countr_zero(nonBlanks));
+    for (; lineFeeds != 0 && result.taken < room; lineFeeds &= lineFeeds - 1U) {
+        const auto end = static_cast<unsigned>(std::countr_zero(lineFeeds));
+        // The LFs of blank lines before the record.
+        if (end < start) {
+            continue;
+        }
+        if (!ReadHexRecord(p + start, end - start, into[result.taken])) {
+            result.stop = true;
+            break;
+        }
+        ++result.taken;
+        result.next = end + 1;
+        start =
+            static_cast<unsigned>(std::countr_zero(nonBlanks & ((~std::uint64_t{0} << end) << 1U)));
+    }
+    return result;
+}
+
+/// The records of `Notation` at the start of `bytes`, by the twin the
+/// processor and the switch choose: the listed windows, or a window at a
+/// time from the first record on.
 template <typename Notation>
 ConvertedRecords ConvertRecordsOf(std::string_view bytes, std::int32_t* out,
                                   std::size_t room) noexcept {
@@ -606,7 +789,13 @@ ConvertedRecords ConvertRecordsOf(std::string_view bytes, std::int32_t* out,
         return ConvertRecords512<Notation>(bytes, out, room);
     }
 #endif
-    return ConvertRecords<PlainSteps, Notation>(bytes, out, room);
+    if constexpr (std::is_same_v<Notation, Hexadecimal>) {
+        // A hexadecimal record that starts in a window is read from up to
+        // HexLook bytes on.
+        return ConvertByWindows<Window + HexLook, ConvertHexWindow>(bytes, out, room);
+    } else {
+        return ConvertByWindows<Window, ConvertWindow>(bytes, out, room);
+    }
 }
 
 /// Whether a usual decimal record can begin with `byte`.
