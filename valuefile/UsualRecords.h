@@ -23,13 +23,17 @@ inline constexpr std::size_t UsualRecordDigits = 16;
 /// (skipped, as before every later record), an optional "+" or "-", then 1 to
 /// UsualRecordDigits digits whose value fits in 32 bits, or a "$", "x" or "0x"
 /// (either case) and 1 to UsualRecordDigits hexadecimal digits of which at
-/// most eight follow the leading zeros, and an LF or a CR LF. The records are
-/// read 64 bytes at a time, their line ends found together, so that no record
-/// waits for the one before it. Stops before the first record of any other
-/// kind, and before one that does not end within the 64 bytes looked at: the
-/// reader's general path (TextFile::ReadLine and TryStrToInt) takes that one,
-/// and this gives the same values as that path for every record it stores.
-/// The records that lie in the last 96 bytes of `bytes` may be left to the
-/// general path: the looks at the others read nothing past its end.
+/// most eight follow the leading zeros, and an LF or a CR LF. Where the
+/// processor has 512-bit vectors, the bytes are read in fixed windows of 64,
+/// each with the ones beside it, which list where the records of a run of one
+/// notation begin and end; the listed records are then converted four at a
+/// time. Elsewhere the records are read 64 bytes at a time from the first on,
+/// their line ends found together, and a record that does not end within the
+/// 64 bytes looked at is left. Either way no record waits for the one before
+/// it. Stops before the first record of any other kind: the reader's general
+/// path (TextFile::ReadLine and TryStrToInt) takes that one, and this gives
+/// the same values as that path for every record it stores. The records that
+/// end in the last 128 bytes of `bytes` may be left to the general path: the
+/// looks at the others read nothing past its end.
 ConvertedRecords ConvertUsualRecords(std::string_view bytes, std::int32_t* out,
                                      std::size_t room) noexcept;

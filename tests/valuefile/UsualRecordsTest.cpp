@@ -185,12 +185,23 @@ TEST(UsualRecords, TakesWhatThePlainRuleCallsUsualAndNothingElse) {
     }
 }
 
+// Four records are converted at a time where the processor allows: rooms on
+// either side of four and eight stop it at the room, every one stored and none
+// past it.
 TEST(UsualRecords, StoresNoMoreThanItHasRoomFor) {
-    std::vector<std::int32_t> out;
-    const ConvertedRecords done = Convert("1\n2\n3\n4\n5\n", out, 3);
-    EXPECT_EQ(done.records, 3U);
-    EXPECT_EQ(done.bytes, 6U);
-    EXPECT_EQ(out, (std::vector<std::int32_t>{1, 2, 3, 0, 0, 0, 0, 0, 0, 0}));
+    const std::string nine = "1\n2\n3\n4\n5\n6\n7\n8\n9\n";
+    for (std::size_t room = 0; room <= 9; ++room) {
+        SCOPED_TRACE(room);
+        std::vector<std::int32_t> out;
+        const ConvertedRecords done = Convert(nine, out, room);
+        EXPECT_EQ(done.records, room);
+        EXPECT_EQ(done.bytes, 2 * room);
+        std::vector<std::int32_t> expected(out.size(), 0);
+        for (std::size_t i = 0; i < room; ++i) {
+            expected[i] = static_cast<std::int32_t>(i + 1);
+        }
+        EXPECT_EQ(out, expected);
+    }
 }
 
 // Usual runs broken by every kind of record and line at every place of the
@@ -230,6 +241,36 @@ TEST(UsualRecords, AgreesWithThePlainRuleAtEveryPlace) {
             SCOPED_TRACE(::testing::PrintToString(piece) + " after " +
                          std::to_string(bytes.size()));
             ExpectPlainRecords(bytes);
+        }
+    }
+}
+
+// The records of a chunk of windows are listed before they are converted,
+// four at a time, and a record begun in one chunk ends in the next: a record
+// the fast path does not take, or one of the other notation, at every place
+// around the ends of the first chunks (1, 2, 4, 8 and 16 windows) stops it
+// where the plain rule does.
+TEST(UsualRecords, AgreesWithThePlainRuleAcrossChunks) {
+    const std::vector<std::string> pieces = {
+        "12 \n",
+        "2147483648\n",
+        "-2147483648\n",
+        "00000000000000001\n",
+        "-000000000000123\r\n",
+        "$FFFFFFFF\n",
+        "x100000000\n",
+    };
+    for (const std::size_t boundary : {64U, 192U, 448U, 960U, 1984U, 3008U}) {
+        for (const std::string& piece : pieces) {
+            for (std::size_t lead = boundary - 24; lead < boundary + 8; ++lead) {
+                std::string bytes;
+                for (std::size_t i = 0; bytes.size() < lead; ++i) {
+                    bytes += (i % 3 == 0 ? "-" : "") + std::to_string((i * 7919) % 100000) + "\n";
+                }
+                bytes += piece + Repeat("$7F\n", 40) + Repeat("+1\r\n", 40);
+                SCOPED_TRACE(::testing::PrintToString(piece) + " after " + std::to_string(lead));
+                ExpectPlainRecords(bytes);
+            }
         }
     }
 }

@@ -1,22 +1,6 @@
 #include "platform/charts/density/VectorCode.h"
 
-#include <atomic>
-#include <cstdlib>
-#include <string_view>
-
-namespace {
-
-bool ScalarAskedFor() {
-    const char* const value = std::getenv("VALUECHART_SCALAR_ONLY");
-    return value != nullptr && !std::string_view(value).empty() && std::string_view(value) != "0";
-}
-
-std::atomic<bool>& Forced() {
-    static std::atomic<bool> forced{ScalarAskedFor()};
-    return forced;
-}
-
-} // namespace
+#include "platform/rtl/VectorChoice.h"
 
 namespace vector_code {
 
@@ -30,11 +14,11 @@ bool ProcessorHasWideVectors() {
 }
 
 bool WideVectors() {
-    return ProcessorHasWideVectors() && !Forced().load(std::memory_order_relaxed);
+    return ProcessorHasWideVectors() && !vector_choice::ScalarForced();
 }
 
 bool ForceScalar(bool forced) {
-    return Forced().exchange(forced, std::memory_order_relaxed);
+    return vector_choice::ForceScalar(forced);
 }
 
 } // namespace vector_code

@@ -17,9 +17,8 @@
 namespace vector_code {
 
 /// Whether the wide twins may run: the processor's answer, asked once, and
-/// false while the scalar twins are forced. The environment variable
-/// VALUECHART_SCALAR_ONLY, set to anything but "" or "0" when the program
-/// starts, forces them from the start.
+/// false while the scalar twins are forced (by the program's one switch,
+/// platform/rtl/VectorChoice.h, which VALUECHART_SCALAR_ONLY sets).
 bool WideVectors();
 
 /// Forces the scalar twins (true) or gives the choice back to the processor
