@@ -85,7 +85,7 @@ void VerticalStrokePixels(double centre, QPointF top, QPointF bottom, double wid
 /// plot rectangle grown by ClipMarginPixels. For ordered data with a pyramid
 /// of matching size the cost is O(columns * log n) whatever the number of
 /// points in view; otherwise O(points in view).
-LineDrawing DecimateLine(const SeriesData& data, const ChartTransform& view, int width);
+LineDrawing DecimateLine(const SeriesData& data, const ChartTransform& view, double width);
 
 template <class Out>
 void VerticalStrokePixels(double centre, QPointF top, QPointF bottom, double width,
