@@ -216,13 +216,16 @@ TEST(DecimateLine, DenseColumnsShrinkToTheirSpans) {
         const ChartTransform view = points.FullView();
         const LineDrawing drawing = DecimateLine(points.Data(), view, 2);
         // Two vertices and two spans a half-pixel column at most, whatever
-        // the number of points.
+        // the number of points, but for a column where the colour changes,
+        // which is drawn exactly.
         const std::size_t bins = 2 * (static_cast<std::size_t>(Plot.width()) + 2);
+        const std::size_t changes = row.colorRun == 0 ? 0 : points.x.size() / row.colorRun;
+        const std::size_t binPoints = points.x.size() / bins + 2;
         std::size_t vertices = 0;
         for (const Polyline& line : drawing.Lines) {
             vertices += line.Points.size();
         }
-        EXPECT_LE(vertices, 2 * bins);
+        EXPECT_LE(vertices, 2 * bins + changes * binPoints);
         EXPECT_LE(drawing.Spans.size(), 2 * bins);
         // The pyramid only makes it cheaper: the picture is the same.
         const LineDrawing scanned = DecimateLine(points.Data(false), view, 2);

@@ -222,8 +222,7 @@ LineDrawing DecimateLine(const SeriesData& data, const ChartTransform& view, dou
         // point.
         const std::size_t b =
             data.Ordered && data.X.IsImplicit()
-                ? GallopForwardFrom(a, last,
-                                    IndexGuess(view.PixelToX(BinStart(bin + 1)), a, last),
+                ? GallopForwardFrom(a, last, IndexGuess(view.PixelToX(BinStart(bin + 1)), a, last),
                                     [&](std::size_t i) { return binOf(i) <= bin; })
                 : RunEnd(data, a, last, binOf);
         const RangeSummary inner = b - a > ExactBinPoints ? Summarize(data, pyramid, a + 1, b)

@@ -66,12 +66,11 @@ bool Inside(QPointF p, const QRectF& box) {
 // corner the edge found may be off by a rounding, which the clamp takes in.
 QPointF OnEdge(QPointF a, QPointF b, Edge edge, const QRectF& box) {
     const auto across = [&](double x) {
-        return QPointF(x, std::clamp(Crossing(x, a.x(), a.y(), b.x(), b.y()), box.top(),
-                                     box.bottom()));
+        return QPointF(
+            x, std::clamp(Crossing(x, a.x(), a.y(), b.x(), b.y()), box.top(), box.bottom()));
     };
     const auto along = [&](double y) {
-        return QPointF(std::clamp(Crossing(y, a.y(), a.x(), b.y(), b.x()), box.left(),
-                                  box.right()),
+        return QPointF(std::clamp(Crossing(y, a.y(), a.x(), b.y(), b.x()), box.left(), box.right()),
                        y);
     };
     switch (edge) {
@@ -129,10 +128,10 @@ std::optional<std::pair<QPointF, QPointF>> ClipSegment(QPointF a, QPointF b, con
         return true;
     };
     if (!limit(-dx, a.x() - box.left(), Edge::Left) ||
-        !limit(dx, box.right() - a.x(), Edge::Right) ||
-        !limit(-dy, a.y() - box.top(), Edge::Top) ||
+        !limit(dx, box.right() - a.x(), Edge::Right) || !limit(-dy, a.y() - box.top(), Edge::Top) ||
         !limit(dy, box.bottom() - a.y(), Edge::Bottom)) {
         return std::nullopt;
     }
-    return std::pair{OnEdge(a, b, enters, box), leaves == Edge::None ? b : OnEdge(a, b, leaves, box)};
+    return std::pair{OnEdge(a, b, enters, box),
+                     leaves == Edge::None ? b : OnEdge(a, b, leaves, box)};
 }
