@@ -47,7 +47,8 @@ public:
             last_ = point;
             return;
         }
-        const auto [from, to] = *clipped;
+        const QPointF from = clipped->first;
+        const QPointF to = clipped->second;
         const double rise = to.y() - from.y();
         if (rise == 0) {
             Vertex(point, color);
