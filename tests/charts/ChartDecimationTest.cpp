@@ -479,4 +479,21 @@ TEST(ChartDecimation, TheLineLiesWhereItsClippedSegmentsDoAtEveryViewAndRatio) {
     }
 }
 
+// Inside its window the chart paints at a shift of the device: at ratio 2
+// its line, found in device pixels, still lands where the chart alone has
+// it.
+TEST(ChartDecimation, TheLineInsideTheWindowAtRatio2IsTheChartsOwn) {
+    Chart1Window window;
+    LoadLineData(*window.Chart, *window.Series1, LineData::SquareWave);
+    constexpr int Ratio = 2;
+    QImage whole(window.Window.size() * Ratio, QImage::Format_RGB32);
+    whole.setDevicePixelRatio(Ratio);
+    window.Window.render(&whole);
+    const QRect chart = window.Chart->geometry();
+    const QImage inside = whole.copy(QRect(chart.topLeft() * Ratio, chart.size() * Ratio))
+                              .convertToFormat(QImage::Format_RGB32);
+    QImage alone = Picture(*window.Chart, Ratio);
+    EXPECT_EQ(ImageDifference(alone, inside, DevicePlot(*window.Chart, Ratio)), "");
+}
+
 } // namespace
