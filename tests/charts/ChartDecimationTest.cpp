@@ -101,8 +101,8 @@ bool Finite(const TLineSeries& series, int i) {
 
 // The chart as it paints on a device with `ratio` device pixels to each
 // logical one (QT_SCALE_FACTOR's picture), in device pixels.
-QImage Picture(TChart& chart, int ratio = 1) {
-    QImage image(chart.size() * ratio, QImage::Format_RGB32);
+QImage Picture(TChart& chart, double ratio = 1) {
+    QImage image((QSizeF(chart.size()) * ratio).toSize(), QImage::Format_RGB32);
     image.setDevicePixelRatio(ratio);
     chart.render(&image);
     image.setDevicePixelRatio(1);
@@ -110,7 +110,7 @@ QImage Picture(TChart& chart, int ratio = 1) {
 }
 
 // The plot's pixels on that device.
-QRect DevicePlot(const TChart& chart, int ratio) {
+QRect DevicePlot(const TChart& chart, double ratio) {
     const QRectF plot = chart.Transform().PlotRect();
     return QRectF(plot.topLeft() * ratio, plot.size() * ratio).toAlignedRect();
 }
@@ -120,7 +120,7 @@ QRect DevicePlot(const TChart& chart, int ratio) {
 // cut to the clip box as every segment of a line is (so that Qt's
 // coordinate limit decides no pixel), and a marker at every point, in point
 // order, inside the wall.
-QImage NaivePicture(TChart& chart, TLineSeries& series, int ratio = 1) {
+QImage NaivePicture(TChart& chart, TLineSeries& series, double ratio = 1) {
     const ChartTransform view = chart.Transform();
     const QRect wall = ComputeChartLayout(chart).Wall;
     series.SetActive(false);
@@ -417,8 +417,9 @@ void ShowLineView(TChart& chart, const TLineSeries& series, LineView view) {
     }
 }
 
-// Every pair of view and data, at device pixel ratios 1 and 2 and with the
-// markers shown and hidden, against the clipped stroke of every segment and
+// Every pair of view and data, at device pixel ratios 1 and 2 (and 1.5, a
+// ratio the marker cover cannot be read at) and with the markers shown and
+// hidden, against the clipped stroke of every segment and
 // every marker: the markers identical, every line pixel within a pixel of
 // the other picture's line both ways, and fewer than 0.05 % of the plot's
 // pixels differing.
@@ -449,7 +450,7 @@ TEST(ChartDecimation, TheLineLiesWhereItsClippedSegmentsDoAtEveryViewAndRatio) {
             LoadLineData(chart, series, d.data);
             ShowLineView(chart, series, v.view);
             HoldView(chart);
-            for (const int ratio : {1, 2}) {
+            for (const double ratio : {1.0, 2.0, 1.5}) {
                 for (const bool markers : {true, false}) {
                     SCOPED_TRACE(testing::Message() << d.name << " in " << v.name << " at ratio "
                                                     << ratio << (markers ? ", markers" : ""));
