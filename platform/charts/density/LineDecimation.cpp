@@ -66,12 +66,11 @@ public:
             return QPointF(from.x() + t * (to.x() - from.x()), from.y() + t * rise);
         };
         if (lo > 0) {
-            Piece(last_, from, along(lo), color);
+            Piece(last_, from, along(lo), color, false);
         }
         Flush();
         if (hi < 1) {
-            Piece(along(hi), along(hi), to, color);
-            connected_ = to == point;
+            Piece(along(hi), along(hi), to, color, to == point);
         }
         last_ = point;
     }
@@ -106,12 +105,13 @@ private:
             Flush();
             return;
         }
-        Piece(a, clipped->first, clipped->second, color);
-        connected_ = clipped->second == b;
+        Piece(a, clipped->first, clipped->second, color, clipped->second == b);
     }
 
-    // Appends the clipped piece from `start` to `end` of a segment from `a`.
-    void Piece(QPointF a, QPointF start, QPointF end, std::uint32_t color) {
+    // Appends the clipped piece from `start` to `end` of a segment from `a`;
+    // `reachesVertex` when `end` is the segment's own end, so that the next
+    // segment may go on in the same polyline.
+    void Piece(QPointF a, QPointF start, QPointF end, std::uint32_t color, bool reachesVertex) {
         if (!(connected_ && start == a && current_.Color == color &&
               current_.Points.size() < MaxPolylinePoints)) {
             Flush();
@@ -119,7 +119,7 @@ private:
             current_.Points.push_back(start);
         }
         current_.Points.push_back(end);
-        connected_ = false;
+        connected_ = reachesVertex;
     }
 
     void Flush() {
