@@ -417,22 +417,13 @@ void ShowLineView(TChart& chart, const TLineSeries& series, LineView view) {
     }
 }
 
-// Every pair of view and data, at device pixel ratios 1 and 2 (and 1.5, a
-// ratio the marker cover cannot be read at) and with the markers shown and
-// hidden, against the clipped stroke of every segment and
-// every marker: the markers identical, every line pixel within a pixel of
-// the other picture's line both ways, and fewer than 0.05 % of the plot's
-// pixels differing.
-TEST(ChartDecimation, TheLineLiesWhereItsClippedSegmentsDoAtEveryViewAndRatio) {
-    const struct {
-        const char* name;
-        LineData data;
-    } data[] = {
-        {"TwoExtremes", LineData::TwoExtremes},
-        {"SixInOnePixel", LineData::SixInOnePixel},
-        {"SquareWave", LineData::SquareWave},
-        {"Spikes", LineData::Spikes},
-    };
+// Every view of `data`, at device pixel ratios 1 and 2 (and 1.5, a ratio
+// the marker cover cannot be read at) and with the markers shown and
+// hidden, against the clipped stroke of every segment and every marker: the
+// markers identical, every line pixel within a pixel of the other picture's
+// line both ways, and fewer than 0.05 % of the plot's pixels differing. One
+// test a kind of data, so that they run side by side.
+void ExpectTheLineWhereItsClippedSegmentsLie(LineData data) {
     const struct {
         const char* name;
         LineView view;
@@ -442,42 +433,56 @@ TEST(ChartDecimation, TheLineLiesWhereItsClippedSegmentsDoAtEveryViewAndRatio) {
         {"BetweenPoints", LineView::BetweenPoints},
         {"AxisLimit", LineView::AxisLimit},
     };
-    for (const auto& d : data) {
-        for (const auto& v : views) {
-            Chart1Window window;
-            TChart& chart = *window.Chart;
-            TLineSeries& series = *window.Series1;
-            LoadLineData(chart, series, d.data);
-            ShowLineView(chart, series, v.view);
-            HoldView(chart);
-            for (const double ratio : {1.0, 2.0, 1.5}) {
-                for (const bool markers : {true, false}) {
-                    SCOPED_TRACE(testing::Message() << d.name << " in " << v.name << " at ratio "
-                                                    << ratio << (markers ? ", markers" : ""));
-                    series.Pointer()->SetVisible(markers);
-                    const QRect plot = DevicePlot(chart, ratio);
-                    const QImage drawn = Picture(chart, ratio);
-                    const QImage expected = NaivePicture(chart, series, ratio);
-                    const int differing = DifferingPixels(drawn, expected, plot);
-                    EXPECT_LT(differing * 2000, plot.width() * plot.height())
-                        << ImageDifference(expected, drawn, plot);
-                    const std::vector<bool> line = LinePixels(drawn, plot);
-                    const std::vector<bool> segments = LinePixels(expected, plot);
-                    EXPECT_EQ(PixelsFarFrom(segments, line, plot.width()), "")
-                        << "segment pixels left out";
-                    EXPECT_EQ(PixelsFarFrom(line, segments, plot.width()), "")
-                        << "line pixels of no segment";
-                    if (markers) {
-                        series.LinePen()->SetVisible(false);
-                        EXPECT_EQ(ImageDifference(NaivePicture(chart, series, ratio),
-                                                  Picture(chart, ratio), plot),
-                                  "");
-                        series.LinePen()->SetVisible(true);
-                    }
+    for (const auto& v : views) {
+        Chart1Window window;
+        TChart& chart = *window.Chart;
+        TLineSeries& series = *window.Series1;
+        LoadLineData(chart, series, data);
+        ShowLineView(chart, series, v.view);
+        HoldView(chart);
+        for (const double ratio : {1.0, 2.0, 1.5}) {
+            for (const bool markers : {true, false}) {
+                SCOPED_TRACE(testing::Message()
+                             << v.name << " at ratio " << ratio << (markers ? ", markers" : ""));
+                series.Pointer()->SetVisible(markers);
+                const QRect plot = DevicePlot(chart, ratio);
+                const QImage drawn = Picture(chart, ratio);
+                const QImage expected = NaivePicture(chart, series, ratio);
+                const int differing = DifferingPixels(drawn, expected, plot);
+                EXPECT_LT(differing * 2000, plot.width() * plot.height())
+                    << ImageDifference(expected, drawn, plot);
+                const std::vector<bool> line = LinePixels(drawn, plot);
+                const std::vector<bool> segments = LinePixels(expected, plot);
+                EXPECT_EQ(PixelsFarFrom(segments, line, plot.width()), "")
+                    << "segment pixels left out";
+                EXPECT_EQ(PixelsFarFrom(line, segments, plot.width()), "")
+                    << "line pixels of no segment";
+                if (markers) {
+                    series.LinePen()->SetVisible(false);
+                    EXPECT_EQ(ImageDifference(NaivePicture(chart, series, ratio),
+                                              Picture(chart, ratio), plot),
+                              "");
+                    series.LinePen()->SetVisible(true);
                 }
             }
         }
     }
+}
+
+TEST(ChartDecimation, TwoExtremesLieWhereTheirClippedSegmentDoesAtEveryViewAndRatio) {
+    ExpectTheLineWhereItsClippedSegmentsLie(LineData::TwoExtremes);
+}
+
+TEST(ChartDecimation, SixPointsInOnePixelLieWhereTheirSegmentsDoAtEveryViewAndRatio) {
+    ExpectTheLineWhereItsClippedSegmentsLie(LineData::SixInOnePixel);
+}
+
+TEST(ChartDecimation, ASquareWaveLiesWhereItsSegmentsDoAtEveryViewAndRatio) {
+    ExpectTheLineWhereItsClippedSegmentsLie(LineData::SquareWave);
+}
+
+TEST(ChartDecimation, SpikesLieWhereTheirSegmentsDoAtEveryViewAndRatio) {
+    ExpectTheLineWhereItsClippedSegmentsLie(LineData::Spikes);
 }
 
 // Inside its window the chart paints at a shift of the device: at ratio 2
