@@ -197,18 +197,28 @@ void PaintCover(QPainter& painter, const MarkerCover& cover, const QColor& outli
 // pixels where the stroke fills half of them.
 struct DevicePixels {
     double Ratio = 1;
-    // The painter's world transform under which coordinates are device
-    // pixels less the shift, the pixels of ScaledView(view, Ratio).
+    // Device pixels from the scaled view's pixels to the device's: none
+    // where the ratio and the shift are whole, and the shift stays in World.
+    QPointF Offset;
+    // The painter's world transform under which coordinates are the pixels
+    // of View().
     QTransform World;
+    // The ratio where every device pixel lies in one logical pixel of the
+    // marker cover, whole and with no offset; 0 otherwise.
+    int CoverRatio = 0;
 
-    // The ratio when it is whole, which the marker cover can be seen at;
-    // 0 otherwise.
-    int WholeRatio() const {
-        return Ratio == std::round(Ratio) && Ratio <= MaxCoverRatio ? static_cast<int>(Ratio) : 0;
+    ChartTransform View(const ChartTransform& view) const {
+        return ScaledView(view, Ratio, Offset);
     }
-
-    static constexpr double MaxCoverRatio = 64;
 };
+
+bool Whole(double value) {
+    return value == std::round(value) && std::abs(value) < (1 << 24);
+}
+
+// Beyond this the marker cover is not read at the ratio: the device's pixel
+// numbers would outgrow int.
+constexpr double MaxCoverRatio = 64;
 
 // Nothing when the painter paints logical pixels one to one, or through a
 // transform that is not a uniform scale and a shift (no scaled view holds
@@ -219,8 +229,12 @@ std::optional<DevicePixels> DeviceScale(const QPainter& painter) {
     if (device.type() != QTransform::TxScale || ratio != device.m22() || !(ratio > 0)) {
         return std::nullopt;
     }
-    const QTransform shift = QTransform::fromTranslate(device.dx(), device.dy());
-    return DevicePixels{ratio, shift * device.inverted() * painter.worldTransform()};
+    const QTransform toDevice = device.inverted() * painter.worldTransform();
+    if (Whole(ratio) && ratio <= MaxCoverRatio && Whole(device.dx()) && Whole(device.dy())) {
+        const QTransform shift = QTransform::fromTranslate(device.dx(), device.dy());
+        return DevicePixels{ratio, {}, shift * toDevice, static_cast<int>(ratio)};
+    }
+    return DevicePixels{ratio, {device.dx(), device.dy()}, toDevice, 0};
 }
 
 // The line of `data` in `view`, in the pixels `device` paints (the view's
@@ -231,10 +245,10 @@ LineDrawing FindLine(const SeriesData& data, const ChartTransform& view, int wid
         return cover != nullptr ? UncoveredLine(data, view, *cover, width)
                                 : DecimateLine(data, view, width);
     }
-    if (cover != nullptr && device->WholeRatio() != 0) {
-        return UncoveredLine(data, view, *cover, width, device->WholeRatio());
+    if (cover != nullptr && device->CoverRatio != 0) {
+        return UncoveredLine(data, view, *cover, width, device->CoverRatio);
     }
-    return DecimateLine(data, ScaledView(view, device->Ratio), width * device->Ratio);
+    return DecimateLine(data, device->View(view), width * device->Ratio);
 }
 
 } // namespace
@@ -285,7 +299,7 @@ void PaintSeries(QPainter& painter, const TLineSeries& series, const ChartTransf
         const SavedState logical(painter);
         painter.setWorldTransform(device->World);
         if (!line.Spans.empty() && LayerKeepsTheLine(series, line, palette)) {
-            layer = PixelLayer::For(painter, ClipPixels(ScaledView(view, device->Ratio)));
+            layer = PixelLayer::For(painter, ClipPixels(device->View(view)));
         }
         DrawLine(painter, series, line, width * device->Ratio, palette, layer ? &*layer : nullptr);
         if (layer) {

@@ -101,17 +101,20 @@ bool Finite(const TLineSeries& series, int i) {
 
 // The chart as it paints on a device with `ratio` device pixels to each
 // logical one (QT_SCALE_FACTOR's picture), in device pixels.
-QImage Picture(TChart& chart, double ratio = 1) {
-    QImage image((QSizeF(chart.size()) * ratio).toSize(), QImage::Format_RGB32);
+QImage Picture(QWidget& widget, double ratio = 1) {
+    QImage image((QSizeF(widget.size()) * ratio).toSize(), QImage::Format_RGB32);
     image.setDevicePixelRatio(ratio);
-    chart.render(&image);
+    widget.render(&image);
     image.setDevicePixelRatio(1);
     return image;
 }
 
 // The plot's pixels on that device.
-QRect DevicePlot(const TChart& chart, double ratio) {
-    const QRectF plot = chart.Transform().PlotRect();
+// The plot's pixels on that device, in `within` when the chart is painted
+// as part of it.
+QRect DevicePlot(const TChart& chart, double ratio, const QWidget* within = nullptr) {
+    const QRectF plot = chart.Transform().PlotRect().translated(
+        within != nullptr ? chart.mapTo(within, QPoint()) : QPoint());
     return QRectF(plot.topLeft() * ratio, plot.size() * ratio).toAlignedRect();
 }
 
@@ -120,17 +123,21 @@ QRect DevicePlot(const TChart& chart, double ratio) {
 // cut to the clip box as every segment of a line is (so that Qt's
 // coordinate limit decides no pixel), and a marker at every point, in point
 // order, inside the wall.
-QImage NaivePicture(TChart& chart, TLineSeries& series, double ratio = 1) {
+QImage NaivePicture(TChart& chart, TLineSeries& series, double ratio = 1,
+                    QWidget* within = nullptr) {
     const ChartTransform view = chart.Transform();
     const QRect wall = ComputeChartLayout(chart).Wall;
     series.SetActive(false);
     EXPECT_EQ(chart.Transform().PlotRect(), view.PlotRect());
-    QImage image = Picture(chart, ratio);
+    QImage image = within != nullptr ? Picture(*within, ratio) : Picture(chart, ratio);
     series.SetActive(true);
 
     image.setDevicePixelRatio(ratio);
     const QPalette& palette = chart.palette();
     QPainter painter(&image);
+    if (within != nullptr) {
+        painter.translate(chart.mapTo(within, QPoint()));
+    }
     painter.setClipRect(wall);
     const QRectF box = ClipBox(view);
     if (series.LinePen()->Visible()) {
@@ -423,6 +430,19 @@ void ShowLineView(TChart& chart, const TLineSeries& series, LineView view) {
 // markers identical, every line pixel within a pixel of the other picture's
 // line both ways, and fewer than 0.05 % of the plot's pixels differing. One
 // test a kind of data, so that they run side by side.
+// The contract between a picture and the clipped stroke of every segment
+// and every marker over `plot`: fewer than 0.05 % of its pixels differing,
+// and every line pixel within a pixel of the other picture's line both ways.
+void ExpectLineOfTheReference(const QImage& drawn, const QImage& expected, const QRect& plot) {
+    const int differing = DifferingPixels(drawn, expected, plot);
+    EXPECT_LT(differing * 2000, plot.width() * plot.height())
+        << ImageDifference(expected, drawn, plot);
+    const std::vector<bool> line = LinePixels(drawn, plot);
+    const std::vector<bool> segments = LinePixels(expected, plot);
+    EXPECT_EQ(PixelsFarFrom(segments, line, plot.width()), "") << "segment pixels left out";
+    EXPECT_EQ(PixelsFarFrom(line, segments, plot.width()), "") << "line pixels of no segment";
+}
+
 void ExpectTheLineWhereItsClippedSegmentsLie(LineData data) {
     const struct {
         const char* name;
@@ -446,17 +466,8 @@ void ExpectTheLineWhereItsClippedSegmentsLie(LineData data) {
                              << v.name << " at ratio " << ratio << (markers ? ", markers" : ""));
                 series.Pointer()->SetVisible(markers);
                 const QRect plot = DevicePlot(chart, ratio);
-                const QImage drawn = Picture(chart, ratio);
-                const QImage expected = NaivePicture(chart, series, ratio);
-                const int differing = DifferingPixels(drawn, expected, plot);
-                EXPECT_LT(differing * 2000, plot.width() * plot.height())
-                    << ImageDifference(expected, drawn, plot);
-                const std::vector<bool> line = LinePixels(drawn, plot);
-                const std::vector<bool> segments = LinePixels(expected, plot);
-                EXPECT_EQ(PixelsFarFrom(segments, line, plot.width()), "")
-                    << "segment pixels left out";
-                EXPECT_EQ(PixelsFarFrom(line, segments, plot.width()), "")
-                    << "line pixels of no segment";
+                ExpectLineOfTheReference(Picture(chart, ratio), NaivePicture(chart, series, ratio),
+                                         plot);
                 if (markers) {
                     series.LinePen()->SetVisible(false);
                     EXPECT_EQ(ImageDifference(NaivePicture(chart, series, ratio),
@@ -485,21 +496,20 @@ TEST(ChartDecimation, SpikesLieWhereTheirSegmentsDoAtEveryViewAndRatio) {
     ExpectTheLineWhereItsClippedSegmentsLie(LineData::Spikes);
 }
 
-// Inside its window the chart paints at a shift of the device: at ratio 2
-// its line, found in device pixels, still lands where the chart alone has
-// it.
-TEST(ChartDecimation, TheLineInsideTheWindowAtRatio2IsTheChartsOwn) {
+// Inside its window the chart paints at a shift of the device, whole at
+// ratio 2 and a half pixel at 1.5: its line, found in device pixels, still
+// lies where its clipped segments do.
+TEST(ChartDecimation, TheLineInsideTheWindowLiesWhereItsClippedSegmentsDo) {
     Chart1Window window;
     LoadLineData(*window.Chart, *window.Series1, LineData::SquareWave);
-    constexpr int Ratio = 2;
-    QImage whole(window.Window.size() * Ratio, QImage::Format_RGB32);
-    whole.setDevicePixelRatio(Ratio);
-    window.Window.render(&whole);
-    const QRect chart = window.Chart->geometry();
-    const QImage inside = whole.copy(QRect(chart.topLeft() * Ratio, chart.size() * Ratio))
-                              .convertToFormat(QImage::Format_RGB32);
-    QImage alone = Picture(*window.Chart, Ratio);
-    EXPECT_EQ(ImageDifference(alone, inside, DevicePlot(*window.Chart, Ratio)), "");
+    HoldView(*window.Chart);
+    for (const double ratio : {2.0, 1.5}) {
+        SCOPED_TRACE(testing::Message() << "ratio " << ratio);
+        ExpectLineOfTheReference(
+            Picture(window.Window, ratio),
+            NaivePicture(*window.Chart, *window.Series1, ratio, &window.Window),
+            DevicePlot(*window.Chart, ratio, &window.Window));
+    }
 }
 
 } // namespace

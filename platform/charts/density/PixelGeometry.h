@@ -29,10 +29,12 @@ inline QRectF ClipBox(const ChartTransform& view) {
 }
 
 /// The same mapping as `view` on a device with `ratio` device pixels to each
-/// of the view's: where the view's pixel is p, the device's is ratio * p.
-inline ChartTransform ScaledView(const ChartTransform& view, double ratio) {
+/// of the view's: where the view's pixel is p, the device's is
+/// ratio * p + offset.
+inline ChartTransform ScaledView(const ChartTransform& view, double ratio, QPointF offset = {}) {
     const QRectF plot = view.PlotRect();
-    return {QRectF(plot.topLeft() * ratio, plot.size() * ratio), view.XRange(), view.YRange()};
+    return {QRectF(plot.topLeft() * ratio + offset, plot.size() * ratio), view.XRange(),
+            view.YRange()};
 }
 
 /// The whole pixels that the clip box overlaps.
