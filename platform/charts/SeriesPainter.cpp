@@ -8,6 +8,7 @@
 #include "platform/charts/density/LineDecimation.h"
 #include "platform/charts/density/MarkerCover.h"
 #include "platform/charts/density/MarkerPositions.h"
+#include "platform/charts/density/PixelGeometry.h"
 #include "platform/charts/density/UncoveredLine.h"
 #include "platform/charts/math/AxisLabelFormat.h"
 #include "platform/charts/math/ChartTransform.h"
@@ -30,8 +31,12 @@ QColor PointColor(std::uint32_t value, const TLineSeries& series, const QPalette
     return ToQColor(color, palette);
 }
 
-QPen LinePen(const TLineSeries& series, const QColor& color) {
-    QPen pen(color, std::max(series.LinePen()->Width(), 1));
+int LineWidth(const TLineSeries& series) {
+    return std::max(series.LinePen()->Width(), 1);
+}
+
+QPen LinePen(const QColor& color, double width) {
+    QPen pen(color, width);
     pen.setCapStyle(Qt::RoundCap);
     pen.setJoinStyle(Qt::RoundJoin);
     return pen;
@@ -47,7 +52,7 @@ bool Finite(double x, double y) {
 // LayerKeepsTheLine. There they are all one colour, and are marked first and
 // written together.
 void DrawLine(QPainter& painter, const TLineSeries& series, const LineDrawing& drawing,
-              const QPalette& palette, PixelLayer* layer) {
+              double width, const QPalette& palette, PixelLayer* layer) {
     std::uint32_t penColor = 0;
     bool penSet = false;
     // Neighbouring spans mostly share a colour: it is looked up once a run
@@ -70,7 +75,7 @@ void DrawLine(QPainter& painter, const TLineSeries& series, const LineDrawing& d
         },
         [&](const Polyline& line) {
             if (!penSet || line.Color != penColor) {
-                painter.setPen(LinePen(series, PointColor(line.Color, series, palette)));
+                painter.setPen(LinePen(PointColor(line.Color, series, palette), width));
                 penColor = line.Color;
                 penSet = true;
             }
@@ -185,6 +190,67 @@ void PaintCover(QPainter& painter, const MarkerCover& cover, const QColor& outli
     painter.drawRects(runs.data(), static_cast<int>(runs.size()));
 }
 
+// The device pixels of a painter whose transform is a uniform scale other
+// than 1 (a device pixel ratio, QT_SCALE_FACTOR), and a shift. Qt strokes
+// the line in device pixels, so the line's spans and cuts are found there
+// too: in logical pixels a dense column's span would fill whole logical
+// pixels where the stroke fills half of them.
+struct DevicePixels {
+    double Ratio = 1;
+    // Device pixels from the scaled view's pixels to the device's: none
+    // where the ratio and the shift are whole, and the shift stays in World.
+    QPointF Offset;
+    // The painter's world transform under which coordinates are the pixels
+    // of View().
+    QTransform World;
+    // The ratio where every device pixel lies in one logical pixel of the
+    // marker cover, whole and with no offset; 0 otherwise.
+    int CoverRatio = 0;
+
+    ChartTransform View(const ChartTransform& view) const {
+        return ScaledView(view, Ratio, Offset);
+    }
+};
+
+bool Whole(double value) {
+    return value == std::round(value) && std::abs(value) < (1 << 24);
+}
+
+// Beyond this the marker cover is not read at the ratio: the device's pixel
+// numbers would outgrow int.
+constexpr double MaxCoverRatio = 64;
+
+// Nothing when the painter paints logical pixels one to one, or through a
+// transform that is not a uniform scale and a shift (no scaled view holds
+// that); then the line is found in logical pixels.
+std::optional<DevicePixels> DeviceScale(const QPainter& painter) {
+    const QTransform device = painter.deviceTransform();
+    const double ratio = device.m11();
+    if (device.type() != QTransform::TxScale || ratio != device.m22() || !(ratio > 0)) {
+        return std::nullopt;
+    }
+    const QTransform toDevice = device.inverted() * painter.worldTransform();
+    if (Whole(ratio) && ratio <= MaxCoverRatio && Whole(device.dx()) && Whole(device.dy())) {
+        const QTransform shift = QTransform::fromTranslate(device.dx(), device.dy());
+        return DevicePixels{ratio, {}, shift * toDevice, static_cast<int>(ratio)};
+    }
+    return DevicePixels{ratio, {device.dx(), device.dy()}, toDevice, 0};
+}
+
+// The line of `data` in `view`, in the pixels `device` paints (the view's
+// own without it), less what the marker cover hides where there is one.
+LineDrawing FindLine(const SeriesData& data, const ChartTransform& view, int width,
+                     const MarkerCover* cover, const std::optional<DevicePixels>& device) {
+    if (!device) {
+        return cover != nullptr ? UncoveredLine(data, view, *cover, width)
+                                : DecimateLine(data, view, width);
+    }
+    if (cover != nullptr && device->CoverRatio != 0) {
+        return UncoveredLine(data, view, *cover, width, device->CoverRatio);
+    }
+    return DecimateLine(data, device->View(view), width * device->Ratio);
+}
+
 } // namespace
 
 void PaintSeries(QPainter& painter, const TLineSeries& series, const ChartTransform& view,
@@ -215,21 +281,39 @@ void PaintSeries(QPainter& painter, const TLineSeries& series, const ChartTransf
     if (choice.Markers == MarkerPicture::Cover) {
         cover.emplace(data, view);
     }
+    const std::optional<DevicePixels> device = DeviceScale(painter);
     LineDrawing line;
+    const int width = LineWidth(series);
     if (choice.Line) {
-        const int width = std::max(series.LinePen()->Width(), 1);
-        line = cover ? UncoveredLine(data, view, *cover, width) : DecimateLine(data, view, width);
+        line = FindLine(data, view, width, cover ? &*cover : nullptr, device);
     }
 
     const SavedState saved(painter);
     const QColor outline = ToQColor(pointer.Pen()->Color(), palette);
     const QColor fill = ToQColor(pointer.Brush()->Color(), palette);
+    const bool coverInLayer = cover && !device && outline.alpha() == 255 && fill.alpha() == 255;
     std::optional<PixelLayer> layer;
-    if ((!line.Spans.empty() || cover) && LayerKeepsTheLine(series, line, palette) &&
-        (!cover || (outline.alpha() == 255 && fill.alpha() == 255))) {
-        layer = PixelLayer::For(painter, ClipPixels(view));
+    if (device) {
+        // The line in device pixels, in a layer of its own; the markers
+        // after it in logical pixels, as every marker is drawn.
+        const SavedState logical(painter);
+        painter.setWorldTransform(device->World);
+        if (!line.Spans.empty() && LayerKeepsTheLine(series, line, palette)) {
+            layer = PixelLayer::For(painter, ClipPixels(device->View(view)));
+        }
+        DrawLine(painter, series, line, width * device->Ratio, palette, layer ? &*layer : nullptr);
+        if (layer) {
+            layer->DrawWith(painter);
+            layer.reset();
+        }
+    } else {
+        // The cover goes into the layer with the spans, or neither does.
+        const bool layerFits = cover ? coverInLayer : !line.Spans.empty();
+        if (layerFits && LayerKeepsTheLine(series, line, palette)) {
+            layer = PixelLayer::For(painter, ClipPixels(view));
+        }
+        DrawLine(painter, series, line, width, palette, layer ? &*layer : nullptr);
     }
-    DrawLine(painter, series, line, palette, layer ? &*layer : nullptr);
     if (cover) {
         // Over the line's spans in the layer, as over the line itself.
         PaintCover(painter, *cover, outline, fill, layer ? &*layer : nullptr);
@@ -302,7 +386,7 @@ void PaintSeriesSample(QPainter& painter, const TLineSeries& series, const QRect
     const SavedState saved(painter);
     const double y = std::floor(sample.center().y()) + 0.5;
     if (series.LinePen()->Visible()) {
-        painter.setPen(LinePen(series, ToQColor(series.SeriesColor(), palette)));
+        painter.setPen(LinePen(ToQColor(series.SeriesColor(), palette), LineWidth(series)));
         painter.drawLine(QPointF(sample.left(), y), QPointF(sample.right(), y));
     }
     if (series.Pointer()->Visible()) {

@@ -1,6 +1,7 @@
 #include "platform/charts/density/LineDecimation.h"
 
 #include "platform/charts/density/MarkerPositions.h"
+#include "platform/charts/density/SegmentClip.h"
 #include "platform/charts/math/AxisRange.h"
 #include "tests/support/ImageDifference.h"
 
@@ -10,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <gtest/gtest.h>
+#include <iomanip>
 #include <limits>
 #include <map>
 #include <random>
@@ -216,13 +218,16 @@ TEST(DecimateLine, DenseColumnsShrinkToTheirSpans) {
         const ChartTransform view = points.FullView();
         const LineDrawing drawing = DecimateLine(points.Data(), view, 2);
         // Two vertices and two spans a half-pixel column at most, whatever
-        // the number of points.
+        // the number of points, but for a column where the colour changes,
+        // which is drawn exactly.
         const std::size_t bins = 2 * (static_cast<std::size_t>(Plot.width()) + 2);
+        const std::size_t changes = row.colorRun == 0 ? 0 : points.x.size() / row.colorRun;
+        const std::size_t binPoints = points.x.size() / bins + 2;
         std::size_t vertices = 0;
         for (const Polyline& line : drawing.Lines) {
             vertices += line.Points.size();
         }
-        EXPECT_LE(vertices, 2 * bins);
+        EXPECT_LE(vertices, 2 * bins + changes * binPoints);
         EXPECT_LE(drawing.Spans.size(), 2 * bins);
         // The pyramid only makes it cheaper: the picture is the same.
         const LineDrawing scanned = DecimateLine(points.Data(false), view, 2);
@@ -424,13 +429,17 @@ QImage RenderMarkersNaively(const Points& points, const ChartTransform& view) {
     return Render({}, markers);
 }
 
-// Every segment, one by one, in its point's colour.
+// Every segment, one by one, in its point's colour, cut to the clip box as
+// every segment of a line is.
 QImage RenderNaively(const Points& points, const ChartTransform& view) {
     std::vector<Polyline> segments;
     for (std::size_t i = 1; i < points.x.size(); ++i) {
-        segments.push_back({points.colors[i],
-                            {view.PlotToPixels(points.x[i - 1], points.y[i - 1]),
-                             view.PlotToPixels(points.x[i], points.y[i])}});
+        const auto clipped =
+            ClipSegment(view.PlotToPixels(points.x[i - 1], points.y[i - 1]),
+                        view.PlotToPixels(points.x[i], points.y[i]), ClipBox(view));
+        if (clipped) {
+            segments.push_back({points.colors[i], {clipped->first, clipped->second}});
+        }
     }
     return Render({segments, {}}, {});
 }
@@ -464,6 +473,46 @@ TEST(DecimateLine, PictureMatchesDrawingEverySegmentAndMarker) {
         EXPECT_EQ(ImageDifference(RenderMarkersNaively(points, view),
                                   Render({}, MarkerPositions(points.Data(), view)), Plot.toRect()),
                   "");
+    }
+}
+
+// The pixel columns where `picture` holds anything drawn.
+std::vector<int> DrawnColumns(const QImage& picture) {
+    std::vector<int> columns;
+    for (int x = 0; x < picture.width(); ++x) {
+        for (int y = 0; y < picture.height(); ++y) {
+            if (picture.pixel(x, y) != qRgb(255, 255, 255)) {
+                columns.push_back(x);
+                break;
+            }
+        }
+    }
+    return columns;
+}
+
+// A dense column fills the pixel columns that stroking its segments does,
+// on both sides of each place where Qt's 1/64 px outline grid moves a
+// 2 px stroke to the next pair of columns: 1/128 px left of a pixel's
+// middle and of its left edge.
+TEST(DecimateLine, DenseColumnsFillThePixelColumnsTheirStrokeFills) {
+    constexpr double Hair = 1e-9;
+    constexpr double Grid = 1.0 / 128;
+    const double pixels[] = {400.5 - Grid - Hair, 400.5 - Grid, 400.5 - Hair, 400.5,
+                             401 - Grid - Hair,   401 - Grid,   401 - Hair,   401};
+    for (const double pixel : pixels) {
+        SCOPED_TRACE(testing::Message() << std::setprecision(12) << pixel);
+        // x maps to pixel Plot.left() + x, exactly.
+        const ChartTransform view(Plot, {0, Plot.width()}, {0, 100});
+        Points points;
+        for (int k = 0; k < 6; ++k) {
+            points.x.push_back(pixel - Plot.left());
+            points.y.push_back(k % 2 == 0 ? 20 : 80);
+            points.colors.push_back(PointBlue);
+        }
+        points.pyramid.Build(points.y, points.colors);
+        const LineDrawing drawing = DecimateLine(points.Data(), view, 2);
+        ASSERT_FALSE(drawing.Spans.empty());
+        EXPECT_EQ(DrawnColumns(Render(drawing, {})), DrawnColumns(RenderNaively(points, view)));
     }
 }
 

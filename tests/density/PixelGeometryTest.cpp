@@ -33,4 +33,27 @@ TEST(PixelGeometry, ClipBoxIsThePlotGrownByTheMarginOnEverySide) {
                                     300 + 2 * ClipMarginPixels, 200 + 2 * ClipMarginPixels));
 }
 
+// Qt moves a stroke's outline to the nearest 1/64 pixel, a half step up:
+// the grid's rule on both sides of each half step.
+TEST(PixelGeometry, OnOutlineGridRoundsToTheNearestStepHalfUp) {
+    constexpr double Step = 1.0 / 64;
+    constexpr double Hair = 1e-9;
+    const struct {
+        double pixel;
+        double moved;
+    } cases[] = {
+        {10.5 - Step / 2 - Hair, 10.5 - Step},
+        {10.5 - Step / 2, 10.5},
+        {10.5, 10.5},
+        {10.5 + Step / 2 - Hair, 10.5},
+        {10.5 + Step / 2, 10.5 + Step},
+        {-3 - Step / 2, -3},
+        {-3 - Step / 2 - Hair, -3 - Step},
+        {1e15, 1e15},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(OnOutlineGrid(c.pixel), c.moved) << c.pixel;
+    }
+}
+
 } // namespace

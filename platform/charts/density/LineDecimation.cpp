@@ -2,6 +2,7 @@
 
 #include "platform/charts/density/Gallop.h"
 #include "platform/charts/density/RowBits.h"
+#include "platform/charts/density/SegmentClip.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,44 +10,10 @@
 
 namespace {
 
-// Liang-Barsky: the part of segment a-b inside `box`, or nothing. An end
-// that lies inside comes back bit for bit, so joined segments stay joined.
-std::optional<std::pair<QPointF, QPointF>> ClipSegment(QPointF a, QPointF b, const QRectF& box) {
-    double t0 = 0;
-    double t1 = 1;
-    const double dx = b.x() - a.x();
-    const double dy = b.y() - a.y();
-    const auto edge = [&](double p, double q) {
-        if (p == 0) {
-            return q >= 0;
-        }
-        const double t = q / p;
-        if (p < 0) {
-            if (t > t1) {
-                return false;
-            }
-            t0 = std::max(t0, t);
-        } else {
-            if (t < t0) {
-                return false;
-            }
-            t1 = std::min(t1, t);
-        }
-        return true;
-    };
-    if (!edge(-dx, a.x() - box.left()) || !edge(dx, box.right() - a.x()) ||
-        !edge(-dy, a.y() - box.top()) || !edge(dy, box.bottom() - a.y())) {
-        return std::nullopt;
-    }
-    const QPointF start = t0 > 0 ? QPointF(a.x() + t0 * dx, a.y() + t0 * dy) : a;
-    const QPointF end = t1 < 1 ? QPointF(a.x() + t1 * dx, a.y() + t1 * dy) : b;
-    return std::pair{start, end};
-}
-
 // Turns the path's vertices into clipped polylines of one colour each.
 class PolylineBuilder {
 public:
-    PolylineBuilder(QRectF clip, int width)
+    PolylineBuilder(QRectF clip, double width)
         : clip_(clip), pixels_(clip.toAlignedRect()), width_(width) {}
 
     /// The next vertex of the path; `color` is that of the segment ending here.
@@ -61,10 +28,9 @@ public:
     /// The next vertex, leaving out the part of the segment to it that lies
     /// between the rows `top` and `bottom` (pixels), drawn otherwise.
     void Vertex(QPointF point, std::uint32_t color, double top, double bottom) {
-        const QPointF from = last_;
-        const double dy = point.y() - from.y();
+        const double dy = point.y() - last_.y();
         if (!haveVertex_ || dy == 0 || !(top < bottom)) {
-            const bool inside = haveVertex_ && dy == 0 && top <= from.y() && from.y() <= bottom;
+            const bool inside = haveVertex_ && dy == 0 && top <= last_.y() && last_.y() <= bottom;
             if (inside) {
                 Flush();
                 last_ = point;
@@ -73,8 +39,23 @@ public:
             }
             return;
         }
-        const double atTop = (top - from.y()) / dy;
-        const double atBottom = (bottom - from.y()) / dy;
+        // Cut after clipping: the cut points then come from ends near the
+        // plot, where a double places them to a hair, whatever the data.
+        const auto clipped = ClipSegment(last_, point, clip_);
+        if (!clipped) {
+            Flush();
+            last_ = point;
+            return;
+        }
+        const QPointF from = clipped->first;
+        const QPointF to = clipped->second;
+        const double rise = to.y() - from.y();
+        if (rise == 0) {
+            Vertex(point, color);
+            return;
+        }
+        const double atTop = (top - from.y()) / rise;
+        const double atBottom = (bottom - from.y()) / rise;
         const double lo = std::max(std::min(atTop, atBottom), 0.0);
         const double hi = std::min(std::max(atTop, atBottom), 1.0);
         if (!(lo < hi)) {
@@ -82,14 +63,14 @@ public:
             return;
         }
         const auto along = [&](double t) {
-            return QPointF(from.x() + t * (point.x() - from.x()), from.y() + t * dy);
+            return QPointF(from.x() + t * (to.x() - from.x()), from.y() + t * rise);
         };
         if (lo > 0) {
-            Segment(from, along(lo), color);
+            Piece(last_, from, along(lo), color, false);
         }
         Flush();
         if (hi < 1) {
-            Segment(along(hi), point, color);
+            Piece(along(hi), along(hi), to, color, to == point);
         }
         last_ = point;
     }
@@ -124,7 +105,13 @@ private:
             Flush();
             return;
         }
-        const auto [start, end] = *clipped;
+        Piece(a, clipped->first, clipped->second, color, clipped->second == b);
+    }
+
+    // Appends the clipped piece from `start` to `end` of a segment from `a`;
+    // `reachesVertex` when `end` is the segment's own end, so that the next
+    // segment may go on in the same polyline.
+    void Piece(QPointF a, QPointF start, QPointF end, std::uint32_t color, bool reachesVertex) {
         if (!(connected_ && start == a && current_.Color == color &&
               current_.Points.size() < MaxPolylinePoints)) {
             Flush();
@@ -132,7 +119,7 @@ private:
             current_.Points.push_back(start);
         }
         current_.Points.push_back(end);
-        connected_ = end == b;
+        connected_ = reachesVertex;
     }
 
     void Flush() {
@@ -175,8 +162,16 @@ std::size_t RunEnd(const SeriesData& data, std::size_t a, std::size_t last, Key 
 // column would lose that difference along every dense stretch of the line.
 constexpr double BinsPerPixel = 2;
 
+// The bin of a point is taken where Qt's stroke puts it, on its outline
+// grid: a point a hair left of a pixel's middle is stroked to its right.
 double BinOf(const ChartTransform& view, double x) {
-    return std::floor(ClampPixel(view.XToPixel(x)) * BinsPerPixel);
+    return std::floor(OnOutlineGrid(ClampPixel(view.XToPixel(x))) * BinsPerPixel);
+}
+
+// The pixel position where bin `bin` starts: the least that OnOutlineGrid
+// moves into it.
+double BinStart(double bin) {
+    return bin / BinsPerPixel - 0.5 / OutlineSteps;
 }
 
 // Min, max and colour sameness of y over [first, last), from the pyramid
@@ -201,7 +196,7 @@ constexpr std::size_t ExactBinPoints = 4;
 
 } // namespace
 
-LineDrawing DecimateLine(const SeriesData& data, const ChartTransform& view, int width) {
+LineDrawing DecimateLine(const SeriesData& data, const ChartTransform& view, double width) {
     const QRectF box = ClipBox(view);
     const auto [first, last] = PointsInBox(data, view, box);
     const SummaryPyramid* pyramid = data.ServingPyramid();
@@ -228,8 +223,7 @@ LineDrawing DecimateLine(const SeriesData& data, const ChartTransform& view, int
         // point.
         const std::size_t b =
             data.Ordered && data.X.IsImplicit()
-                ? GallopForwardFrom(a, last,
-                                    IndexGuess(view.PixelToX((bin + 1) / BinsPerPixel), a, last),
+                ? GallopForwardFrom(a, last, IndexGuess(view.PixelToX(BinStart(bin + 1)), a, last),
                                     [&](std::size_t i) { return binOf(i) <= bin; })
                 : RunEnd(data, a, last, binOf);
         const RangeSummary inner = b - a > ExactBinPoints ? Summarize(data, pyramid, a + 1, b)

@@ -66,26 +66,35 @@ struct LineDrawing {
 /// with the stroke's body taken as vertical at x = `centre`: the columns
 /// whose centre lies within half the width of it, from the row of `top`
 /// to that of `bottom`, each end rounded about its own point. With both
-/// ends at x = `centre` that is exactly the vertical stroke.
+/// ends at x = `centre` that is Qt's vertical stroke, but that a pixel at a
+/// round end may differ: Qt draws the round cap as curves that fall a hair
+/// inside its circle.
 template <class Out>
 void VerticalStrokePixels(double centre, QPointF top, QPointF bottom, double width,
                           const QRect& bounds, Out out);
 
 /// What to draw for the line of `data` through `view`, `width` pixels wide:
 /// polylines, each of one colour, in point order, to be drawn one by one
-/// with the line's pen, and spans to fill between them. The segment that
-/// ends at point i has point i's colour. Where several points share a
-/// half-pixel column and the segments among them share a colour, that column
-/// is drawn as the vertical stroke from its highest to its lowest point,
-/// filled as spans (VerticalStrokePixels), instead of every segment; the
+/// with the line's pen, and spans to fill between them, all in the view's
+/// pixels (a device's, for a view scaled to it). The segment that ends at
+/// point i has point i's colour. Every segment is cut to the view's clip box
+/// (ClipBox, ClipSegment) before it is handed out, so that no coordinate
+/// reaches Qt's limits: inside the plot a polyline strokes what the whole
+/// segment would. Where several points share a half-pixel column and the
+/// segments among them share a colour, that column is drawn as the vertical
+/// stroke from its highest to its lowest point, filled as spans
+/// (VerticalStrokePixels), instead of every segment. Half-pixel columns are
+/// taken on Qt's outline grid (OnOutlineGrid), where Qt's stroke decides
+/// which pixel pair a point's stroke fills, so such a column fills the
+/// pixel columns that stroking its segments fills; its ends, round about
+/// its extremes, may differ by a pixel from Qt's own round caps. The
 /// segments between columns are exact, less what the spans of two
 /// neighbouring columns already cover, and so is a column holding a colour
-/// change. Half-pixel columns keep the picture of a stroke drawn without
-/// antialiasing the same as the full drawing's. Segments are clipped to the
-/// plot rectangle grown by ClipMarginPixels. For ordered data with a pyramid
-/// of matching size the cost is O(columns * log n) whatever the number of
-/// points in view; otherwise O(points in view).
-LineDrawing DecimateLine(const SeriesData& data, const ChartTransform& view, int width);
+/// change. So every pixel of the picture lies within a pixel of the cut
+/// segments' stroke and back. For ordered data with a pyramid of matching
+/// size the cost is O(columns * log n) whatever the number of points in
+/// view; otherwise O(points in view).
+LineDrawing DecimateLine(const SeriesData& data, const ChartTransform& view, double width);
 
 template <class Out>
 void VerticalStrokePixels(double centre, QPointF top, QPointF bottom, double width,

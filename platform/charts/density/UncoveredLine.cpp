@@ -1,6 +1,7 @@
 #include "platform/charts/density/UncoveredLine.h"
 
 #include "platform/charts/density/MarkerCover.h"
+#include "platform/charts/density/SegmentClip.h"
 #include "platform/charts/math/ChartTransform.h"
 
 #include <algorithm>
@@ -51,14 +52,63 @@ std::optional<QRect> StrokeReach(double left, double top, double right, double b
                  QPoint(static_cast<int>(columnEnd), static_cast<int>(rowEnd)));
 }
 
-// Collects the segments to draw into polylines of one colour, leaving out
-// each segment that lies wholly under the markers.
+// The marker cover as seen on a device with `ratio` device pixels to each of
+// its pixels, whole: device pixel d lies in the cover's pixel d / ratio.
+class DeviceCover {
+public:
+    DeviceCover(const MarkerCover& cover, int ratio) : cover_(cover), ratio_(ratio) {}
+
+    int Ratio() const { return ratio_; }
+
+    /// Whether every device pixel of `pixels` is covered.
+    bool Covers(const QRect& pixels) const { return cover_.Covers(CoverPixels(pixels)); }
+
+    /// The rows of `pixels` (device pixels, one column wide) from the first
+    /// that no marker covers to the last; empty when the markers cover all.
+    QRect UncoveredExtent(const QRect& pixels) const {
+        if (ratio_ == 1 || pixels.isEmpty()) {
+            return cover_.UncoveredExtent(pixels);
+        }
+        const QRect shown = cover_.UncoveredExtent(CoverPixels(pixels));
+        if (shown.isEmpty()) {
+            return {};
+        }
+        const int top = std::max(pixels.top(), shown.top() * ratio_);
+        const int bottom = std::min(pixels.bottom(), shown.bottom() * ratio_ + ratio_ - 1);
+        return {pixels.left(), top, 1, bottom - top + 1};
+    }
+
+private:
+    int Down(int pixel) const {
+        return pixel >= 0 ? pixel / ratio_ : -((-pixel + ratio_ - 1) / ratio_);
+    }
+    // The cover's pixels that hold the device pixels of `pixels`.
+    QRect CoverPixels(const QRect& pixels) const {
+        if (ratio_ == 1) {
+            return pixels;
+        }
+        return {QPoint(Down(pixels.left()), Down(pixels.top())),
+                QPoint(Down(pixels.right()), Down(pixels.bottom()))};
+    }
+
+    const MarkerCover& cover_;
+    int ratio_;
+};
+
+// Collects the segments to draw into polylines of one colour, each cut to
+// the clip box, leaving out each piece that lies wholly under the markers.
 class UncoveredPieces {
 public:
-    UncoveredPieces(const MarkerCover& cover, int width)
-        : cover_(cover), reach_(width / 2.0 + StrokeSlack) {}
+    UncoveredPieces(const DeviceCover& cover, const QRectF& clip, double width)
+        : cover_(cover), clip_(clip), reach_(width / 2.0 + StrokeSlack) {}
 
-    void Segment(QPointF a, QPointF b, std::uint32_t color) {
+    void Segment(QPointF from, QPointF to, std::uint32_t color) {
+        const auto clipped = ClipSegment(from, to, clip_);
+        if (!clipped) {
+            Flush();
+            return;
+        }
+        const auto [a, b] = *clipped;
         if (Hidden(a, b)) {
             Flush();
             return;
@@ -126,7 +176,8 @@ private:
         current_ = {};
     }
 
-    const MarkerCover& cover_;
+    const DeviceCover& cover_;
+    QRectF clip_;  // pixels: what a segment is cut to
     double reach_; // pixels
     std::vector<Polyline> pieces_;
     std::vector<LineSpan> spans_;
@@ -159,10 +210,14 @@ bool Sealed(const SeriesData& data, const ChartTransform& view, const SummaryPyr
 } // namespace
 
 LineDrawing UncoveredLine(const SeriesData& data, const ChartTransform& view,
-                          const MarkerCover& cover, int width) {
-    UncoveredPieces pieces(cover, width);
+                          const MarkerCover& cover, double width, int ratio) {
+    // Everything below is in device pixels; only the cover's columns are in
+    // the view's.
+    const ChartTransform device = ratio == 1 ? view : ScaledView(view, ratio);
+    const DeviceCover deviceCover(cover, ratio);
+    UncoveredPieces pieces(deviceCover, ClipBox(device), width * ratio);
     const auto segment = [&](std::size_t from, std::size_t to) {
-        pieces.Segment(data.PixelAt(view, from), data.PixelAt(view, to), data.ColorAt(to));
+        pieces.Segment(data.PixelAt(device, from), data.PixelAt(device, to), data.ColorAt(to));
     };
     const std::vector<MarkerCover::Column>& columns = cover.Columns();
     if (columns.empty()) {
@@ -182,7 +237,7 @@ LineDrawing UncoveredLine(const SeriesData& data, const ChartTransform& view,
         const MarkerCover::Column& column = columns[k];
         const bool hidden =
             column.Steady ||
-            (pyramid != nullptr && Sealed(data, view, pyramid, cover.First(), column, pieces));
+            (pyramid != nullptr && Sealed(data, device, pyramid, cover.First(), column, pieces));
         quiet[k] = hidden ? 1U : 0U;
     }
     for (std::size_t k = 0; k < columns.size();) {
@@ -205,11 +260,12 @@ LineDrawing UncoveredLine(const SeriesData& data, const ChartTransform& view,
                 end = j;
             }
         }
-        const ChartTransform narrowed = Narrowed(view, column.Pixel, columns[end].Pixel);
-        if (arriving && data.PixelAt(view, column.First - 1).x() < ClipBox(narrowed).left()) {
+        const ChartTransform narrowed =
+            Narrowed(device, column.Pixel * ratio, columns[end].Pixel * ratio + ratio - 1);
+        if (arriving && data.PixelAt(device, column.First - 1).x() < ClipBox(narrowed).left()) {
             segment(column.First - 1, column.First);
         }
-        pieces.Drawing(DecimateLine(data, narrowed, width));
+        pieces.Drawing(DecimateLine(data, narrowed, width * ratio));
         k = end + 1;
     }
     // The segment leaving the last column for a point beyond the clip box.
