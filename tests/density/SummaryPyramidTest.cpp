@@ -371,38 +371,49 @@ TEST(SummaryPyramid, RebuildAndClearForgetTheOldPoints) {
     ExpectMatchesModel(pyramid, large);
 }
 
-// 24 bytes a node, one node per 64 points on the lowest level and half as
-// many on each level above: 0.75 bytes a point in all, beside the 4 to 20
-// that a point itself takes.
 // Each node of OccupancyLevel has the bit of every part of the grid that
-// one of its points lies in, and no other; after appends beyond the first
-// range, the nodes holding points outside the grid have none.
+// one of its points lies in, and no other. The grid spans the points of the
+// level's first nodes, whether a build or a later append made them; after
+// appends beyond that range, the nodes holding points outside it have none.
 TEST(SummaryPyramid, OccupancyHasThePartsOfItsPoints) {
     constexpr std::size_t Span = SummaryPyramid::Span(SummaryPyramid::OccupancyLevel);
     for (const Shape shape : {Shape::Growing, Shape::Walk, Shape::Extremes, Shape::Spikes}) {
         const Series series = Make(shape, 5 * Span + 17, false, 4);
-        std::vector<double> y(series.y.begin(), series.y.begin() + 3 * Span);
-        SummaryPyramid pyramid;
-        pyramid.Build(YView(y));
-        const SummaryPyramid::OccupancyGrid grid = pyramid.Grid();
-        ASSERT_GT(grid.Scale, 0);
-        // Then more points, some beyond the range the grid was made for.
-        y = series.y;
-        pyramid.Append(YView(y));
-        for (std::size_t index = 0; index < y.size() / Span; ++index) {
-            SummaryPyramid::Occupancy expected{};
-            bool inside = true;
-            for (std::size_t i = index * Span; i < (index + 1) * Span; ++i) {
-                inside = inside && y[i] >= grid.Min && y[i] <= grid.Max;
-                const double part =
-                    std::min((y[i] - grid.Min) * grid.Scale, SummaryPyramid::OccupancyBins - 1.0);
-                const auto bit = static_cast<std::size_t>(std::max(part, 0.0));
-                expected[bit / 64] |= std::uint64_t{1} << (bit % 64);
+        // Built over too few points for a node, or over three nodes.
+        for (const std::size_t built : {Span - 1, 3 * Span}) {
+            SCOPED_TRACE(built);
+            std::vector<double> y(series.y.begin(),
+                                  series.y.begin() + static_cast<std::ptrdiff_t>(built));
+            SummaryPyramid pyramid;
+            pyramid.Build(YView(y));
+            // The grid comes with the first nodes, from their points.
+            const std::size_t first = 3 * Span;
+            y.assign(series.y.begin(), series.y.begin() + static_cast<std::ptrdiff_t>(first));
+            pyramid.Append(YView(y));
+            const SummaryPyramid::OccupancyGrid grid = pyramid.Grid();
+            ASSERT_EQ(grid.Min, *std::min_element(y.begin(), y.end()));
+            ASSERT_EQ(grid.Max, *std::max_element(y.begin(), y.end()));
+            ASSERT_GT(grid.Scale, 0);
+            // Then more points, some beyond the range the grid was made for.
+            y = series.y;
+            pyramid.Append(YView(y));
+            ASSERT_EQ(pyramid.Grid().Min, grid.Min);
+            ASSERT_EQ(pyramid.Grid().Max, grid.Max);
+            for (std::size_t index = 0; index < y.size() / Span; ++index) {
+                SummaryPyramid::Occupancy expected{};
+                bool inside = true;
+                for (std::size_t i = index * Span; i < (index + 1) * Span; ++i) {
+                    inside = inside && y[i] >= grid.Min && y[i] <= grid.Max;
+                    const double part = std::min((y[i] - grid.Min) * grid.Scale,
+                                                 SummaryPyramid::OccupancyBins - 1.0);
+                    const auto bit = static_cast<std::size_t>(std::max(part, 0.0));
+                    expected[bit / 64] |= std::uint64_t{1} << (bit % 64);
+                }
+                if (!inside) {
+                    expected = {};
+                }
+                EXPECT_EQ(pyramid.OccupancyAt(index), expected) << "node " << index;
             }
-            if (!inside) {
-                expected = {};
-            }
-            EXPECT_EQ(pyramid.OccupancyAt(index), expected) << "node " << index;
         }
     }
 }
