@@ -340,10 +340,15 @@ private:
                 centres_ = true;
                 centresFrom_ = top;
                 centresTo_ = bottom;
-                // With rows left, the points settle them.
-                if (proven == touched) {
-                    return steady;
+                // With rows left, the points settle them, from the last
+                // back. Nodes of a column this dense tell no row alone: a
+                // walk down them would ask each whether the rows it spans
+                // are all reached, which the few left make a long look,
+                // and then read its points all the same.
+                if (proven != touched) {
+                    Scan(first, last);
                 }
+                return steady;
             }
         }
         // The walk down the nodes goes from each node to its children, one
