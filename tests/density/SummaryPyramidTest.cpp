@@ -308,6 +308,73 @@ TEST(SummaryPyramid, SummariesOfAnyRangeAgreeWithTheModel) {
     }
 }
 
+// A ragged end is summed up by its block's node in place of a scan only
+// where that block cannot change the summary of the whole blocks beside it:
+// each side of each threshold (the least and greatest value, the one
+// colour, the whole blocks' mixed colours), for ragged ends cut at several
+// places of the first and last block, against the plain scan and the model.
+TEST(SummaryPyramid, RaggedEndsAreLeftUnscannedOnlyWhereTheirBlockCannotChangeTheSummary) {
+    constexpr std::size_t B = SummaryPyramid::BlockSize;
+    constexpr std::uint32_t Own = 0x112233;
+    constexpr std::uint32_t Other = 0x445566;
+    struct Case {
+        const char* name;
+        double value;        // one point of each ragged end's block
+        std::uint32_t color; // that point's colour
+        bool middleMixed;    // the whole blocks hold two colours
+        bool blockStandsIn;  // what CannotChange must say of the block
+    };
+    const Case cases[] = {
+        {"inside", 50, Own, false, true},
+        {"atTheLeast", 0, Own, false, true},
+        {"belowTheLeast", -1, Own, false, false},
+        {"atTheGreatest", 100, Own, false, true},
+        {"aboveTheGreatest", 101, Own, false, false},
+        {"otherColour", 50, Other, false, false},
+        {"otherColourBesideMixedColours", 50, Other, true, true},
+        {"belowBesideMixedColours", -1, Other, true, false},
+    };
+    for (const Case& c : cases) {
+        for (const std::size_t at : {std::size_t{0}, std::size_t{1}, B / 2, B - 1}) {
+            SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(at));
+            // Six blocks: the ragged ends lie in the first and the last,
+            // the four between hold 0 to 100.
+            Series series;
+            for (std::size_t i = 0; i < 6 * B; ++i) {
+                series.y.push_back(static_cast<double>((i * 37) % 101));
+                series.colors.push_back(c.middleMixed && i == 3 * B ? Other : Own);
+            }
+            for (const std::size_t block : {std::size_t{0}, std::size_t{5}}) {
+                series.y[block * B + at] = c.value;
+                series.colors[block * B + at] = c.color;
+            }
+            SummaryPyramid fast;
+            fast.Build(series.y, series.colors);
+            SummaryPyramid plain;
+            plain.UseFastPaths(false);
+            plain.Build(series.y, series.colors);
+            ASSERT_EQ(SummaryPyramid::CannotChange(fast.At(0, 0), fast.Scan(B, 5 * B)),
+                      c.blockStandsIn);
+            for (const std::size_t first : {std::size_t{0}, std::size_t{1}, at, B - 1}) {
+                for (const std::size_t last : {5 * B + 1, 5 * B + at + 1, 6 * B - 1}) {
+                    const RangeSummary found = fast.Summarize(first, last);
+                    const RangeSummary scanned = plain.Summarize(first, last);
+                    const Expected expected = Model(series, first, last);
+                    ASSERT_EQ(found.Min, expected.Min) << first << ".." << last;
+                    ASSERT_EQ(found.Max, expected.Max) << first << ".." << last;
+                    ASSERT_EQ(found.SameColor, expected.SameColor) << first << ".." << last;
+                    ASSERT_EQ(scanned.Min, expected.Min) << first << ".." << last;
+                    ASSERT_EQ(scanned.Max, expected.Max) << first << ".." << last;
+                    ASSERT_EQ(scanned.SameColor, expected.SameColor) << first << ".." << last;
+                    if (expected.SameColor) {
+                        ASSERT_EQ(found.Color, expected.Color) << first << ".." << last;
+                    }
+                }
+            }
+        }
+    }
+}
+
 TEST(SummaryPyramid, EmptyRangeIsNeutral) {
     const std::vector<double> y{3, 1, 2};
     SummaryPyramid pyramid;

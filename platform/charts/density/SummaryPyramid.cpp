@@ -266,12 +266,10 @@ std::pair<double, double> SummaryPyramid::Bounds(std::size_t first, std::size_t 
     const std::size_t hi = std::min((last + BlockSize - 1) / BlockSize, whole);
     const std::size_t tail = std::max(hi * BlockSize, first);
     auto bounds = tail < last ? MinMax(tail, last) : std::pair{Infinity, -Infinity};
-    const auto take = [this, &bounds](std::size_t level, std::size_t index) {
-        const Node& node = At(level, index);
-        bounds.first = std::min(bounds.first, node.Min());
-        bounds.second = std::max(bounds.second, node.Max());
-    };
-    ForEachCoveringNode(lo, hi, take, take);
+    if (lo < hi) {
+        const Node blocks = Covering(lo, hi);
+        bounds = {std::min(bounds.first, blocks.Min()), std::max(bounds.second, blocks.Max())};
+    }
     return bounds;
 }
 
@@ -282,36 +280,61 @@ RangeSummary SummaryPyramid::Summarize(std::size_t first, std::size_t last) cons
     }
     const std::size_t firstBlock = (first + BlockSize - 1) / BlockSize;
     const std::size_t lastBlock = last / BlockSize;
-    Node node;
     if (firstBlock >= lastBlock) {
-        node = Scan(first, last);
-    } else {
-        // The ragged ends are scanned; the whole blocks between them are
-        // covered by O(log n) nodes. A scan's step reaches before its first point, but only the
-        // extremes and colours are told.
-        bool empty = first == firstBlock * BlockSize;
-        if (!empty) {
-            node = Scan(first, firstBlock * BlockSize);
-        }
-        const auto take = [&](const Node& part) {
-            node = empty ? part : Merged(node, part);
-            empty = false;
-        };
-        bool rightEmpty = last == lastBlock * BlockSize;
-        Node right = rightEmpty ? Node() : Scan(lastBlock * BlockSize, last);
-        ForEachCoveringNode(
-            firstBlock, lastBlock,
-            [&](std::size_t level, std::size_t index) { take(At(level, index)); },
-            [&](std::size_t level, std::size_t index) {
-                const Node& part = At(level, index);
-                right = rightEmpty ? part : Merged(part, right);
-                rightEmpty = false;
-            });
-        if (!rightEmpty) {
-            take(right);
-        }
+        const Node node = Scan(first, last);
+        return {node.Min(), node.Max(), node.SameColor(), node.Color()};
+    }
+    // The whole blocks by their nodes, the ragged ends beside them. Only
+    // the extremes and colours are told, so a step reaching before a
+    // range's first point does no harm.
+    const Node middle = Covering(firstBlock, lastBlock);
+    Node node = middle;
+    if (first < firstBlock * BlockSize) {
+        node = Merged(RaggedBeside(first, firstBlock * BlockSize, middle), node);
+    }
+    if (lastBlock * BlockSize < last) {
+        node = Merged(node, RaggedBeside(lastBlock * BlockSize, last, middle));
     }
     return {node.Min(), node.Max(), node.SameColor(), node.Color()};
+}
+
+SummaryPyramid::Node SummaryPyramid::Covering(std::size_t firstBlock, std::size_t lastBlock) const {
+    assert(firstBlock < lastBlock && lastBlock <= Nodes(0));
+    // The walk meets the left side's nodes left to right and the right
+    // side's right to left.
+    Node left;
+    Node right;
+    bool leftEmpty = true;
+    bool rightEmpty = true;
+    ForEachCoveringNode(
+        firstBlock, lastBlock,
+        [&](std::size_t level, std::size_t index) {
+            left = leftEmpty ? At(level, index) : Merged(left, At(level, index));
+            leftEmpty = false;
+        },
+        [&](std::size_t level, std::size_t index) {
+            right = rightEmpty ? At(level, index) : Merged(At(level, index), right);
+            rightEmpty = false;
+        });
+    if (leftEmpty || rightEmpty) {
+        return leftEmpty ? right : left;
+    }
+    return Merged(left, right);
+}
+
+bool SummaryPyramid::CannotChange(const Node& part, const Node& beside) {
+    const bool colors = !beside.SameColor() || (part.SameColor() && part.Color() == beside.Color());
+    return part.Min() >= beside.Min() && part.Max() <= beside.Max() && colors;
+}
+
+SummaryPyramid::Node SummaryPyramid::RaggedBeside(std::size_t first, std::size_t last,
+                                                  const Node& beside) const {
+    assert(first < last && first / BlockSize == (last - 1) / BlockSize);
+    const std::size_t block = first / BlockSize;
+    if (fastPaths_ && block < Nodes(0) && CannotChange(At(0, block), beside)) {
+        return beside;
+    }
+    return Scan(first, last);
 }
 
 std::size_t SummaryPyramid::MemoryBytes() const {

@@ -205,6 +205,16 @@ public:
     /// Bytes held by the pyramid itself (not the indexed arrays).
     std::size_t MemoryBytes() const;
 
+    /// Whether a ragged end's own block may stand in for its scan: off,
+    /// every ragged end is scanned, the plain way that tests hold the
+    /// other to.
+    void UseFastPaths(bool on) { fastPaths_ = on; }
+    /// Whether the points of a block summed up by `part` can change neither
+    /// the extremes nor the colour sameness of points summed up by
+    /// `beside`: they lie within its extremes, and have its one colour
+    /// unless it has several.
+    static bool CannotChange(const Node& part, const Node& beside);
+
 private:
     // What an Inner holds beyond its node's extremes.
     struct InnerValues {
@@ -225,6 +235,13 @@ private:
     // Gives the nodes of OccupancyLevel that lack them their parts, once the
     // grid is made from the first of them.
     void PlaceParts();
+    // The node over the whole blocks [firstBlock, lastBlock), which holds
+    // at least one: the walk's nodes merged in point order.
+    Node Covering(std::size_t firstBlock, std::size_t lastBlock) const;
+    // The points [first, last), all in one block, as they count beside
+    // those `beside` sums up: `beside` itself when the block cannot change
+    // it, a scan otherwise.
+    Node RaggedBeside(std::size_t first, std::size_t last, const Node& beside) const;
     // The occupancy on grid_ of the points [first, last) that `node` sums up;
     // none when they are not all within it.
     Occupancy ScanOccupancy(std::size_t first, std::size_t last, const Node& node) const;
@@ -236,4 +253,5 @@ private:
     bool hasColors_ = false;
     std::vector<Level> levels_;
     OccupancyGrid grid_;
+    bool fastPaths_ = true;
 };
