@@ -109,6 +109,11 @@ std::vector<ColumnCase> Cases() {
     }
     cases.push_back({"denseNoiseInTheBox", Noise(4100, 80, 0, 5), top});
     cases.push_back({"denseNoiseAroundAHole", Noise(4100, 78, 3, 6), top});
+    // The rows the parts leave in the hole are marked by the column's first
+    // point alone.
+    std::vector<double> firstInHole = Noise(4100, 78, 4, 9);
+    firstInHole.front() = 38.5;
+    cases.push_back({"denseNoiseWithOnlyItsFirstPointInAHole", firstInHole, top});
     cases.push_back({"blocksOfFewRows",
                      Blocks({{{40.5, 0}},
                              {{3.5, 100}, {4.5, 100}, {2.5, 0}},         // side by side, 4 after 3
