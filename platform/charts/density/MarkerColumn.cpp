@@ -200,49 +200,25 @@ private:
         // Neighbouring parts lie in the same or neighbouring rows, so a run
         // of filled parts that each tell rows tells every row from the
         // highest part's to the lowest part's.
-        ForEachRun(filled, [this](std::size_t low, std::size_t high) {
+        const auto next = [&filled](std::size_t part, bool set) {
+            return NextRow(filled.data(), filled.size(), part, set);
+        };
+        for (std::size_t low = next(0, true); low < SummaryPyramid::OccupancyBins;) {
+            const std::size_t end = std::min(next(low, false), SummaryPyramid::OccupancyBins);
             // The rows of the parts move one way along the run: its ends
             // hold the topmost and the lowest.
-            const std::uint32_t top = std::min(partFrom_[low], partFrom_[high]);
-            const std::uint32_t bottom = std::max(partTo_[low], partTo_[high]);
+            const std::uint32_t top = std::min(partFrom_[low], partFrom_[end - 1]);
+            const std::uint32_t bottom = std::max(partTo_[low], partTo_[end - 1]);
             if (top <= bottom) {
                 SetRows(proven_.data(), top, bottom - top + 1);
             }
-        });
+            low = next(end, true);
+        }
         std::size_t proven = 0;
         for (const std::uint64_t word : proven_) {
             proven += PopCount(word);
         }
         return proven;
-    }
-
-    // Calls run(low, high) for each run of set bits [low, high] of `bits`,
-    // in order, from the bits where runs start and end, a word at a time:
-    // dense noise fills its parts in runs of a few dozen, and finding each
-    // end by a search from the one before costs as much again.
-    template <class Run> static void ForEachRun(const SummaryPyramid::Occupancy& bits, Run run) {
-        std::size_t low = 0;
-        for (std::size_t w = 0; w < bits.size(); ++w) {
-            const std::uint64_t word = bits[w];
-            const std::uint64_t before = (word << 1U) | (w > 0 ? bits[w - 1] >> 63U : 0U);
-            const std::uint64_t after =
-                (word >> 1U) | (w + 1 < bits.size() ? bits[w + 1] << 63U : 0U);
-            std::uint64_t starts = word & ~before;
-            std::uint64_t ends = word & ~after;
-            // Starts and ends alternate, a start at or before its end; a
-            // run may have started in an earlier word.
-            while (ends != 0) {
-                if (starts != 0 && std::countr_zero(starts) <= std::countr_zero(ends)) {
-                    low = w * 64 + static_cast<std::size_t>(std::countr_zero(starts));
-                    starts &= starts - 1;
-                }
-                run(low, w * 64 + static_cast<std::size_t>(std::countr_zero(ends)));
-                ends &= ends - 1;
-            }
-            if (starts != 0) {
-                low = w * 64 + static_cast<std::size_t>(std::countr_zero(starts));
-            }
-        }
     }
 
     // Marks the rows of proven_, all among the touched rows and unmarked,
