@@ -266,10 +266,13 @@ std::pair<double, double> SummaryPyramid::Bounds(std::size_t first, std::size_t 
     const std::size_t hi = std::min((last + BlockSize - 1) / BlockSize, whole);
     const std::size_t tail = std::max(hi * BlockSize, first);
     auto bounds = tail < last ? MinMax(tail, last) : std::pair{Infinity, -Infinity};
-    if (lo < hi) {
-        const Node blocks = Covering(lo, hi);
-        bounds = {std::min(bounds.first, blocks.Min()), std::max(bounds.second, blocks.Max())};
-    }
+    // Only the extremes: the order of the nodes does not matter.
+    const auto take = [this, &bounds](std::size_t level, std::size_t index) {
+        const Node& node = At(level, index);
+        bounds.first = std::min(bounds.first, node.Min());
+        bounds.second = std::max(bounds.second, node.Max());
+    };
+    ForEachCoveringNode(lo, hi, take, take);
     return bounds;
 }
 
