@@ -5,9 +5,10 @@
 // view, zoomed to 1 % of the x range, and in each of the 8 frames of the
 // animated zoom between the two, as the chart's own zoom shows them. The
 // summary prints each view's time and its ratio to the full view of the 1e4
-// walk in the same run; then, for the full view at 1e7 points, the marker
-// cover alone and a build of the summary pyramid over the loaded points (as
-// the first paint after a load makes it), with the pyramid's bytes per point.
+// walk in the same run (the median of its timings spread over the run);
+// then, for the full view at 1e7 points, the marker cover alone and a build
+// of the summary pyramid over the loaded points (as the first paint after a
+// load makes it), with the pyramid's bytes per point.
 //
 // Usage: bench_repaint [benchmark options such as --benchmark_filter=...]
 //        bench_repaint --hashes   prints a hash of each view's picture instead
@@ -187,8 +188,8 @@ std::string FrameName(std::size_t frame) {
     return "ZoomFrame" + std::to_string(frame + 1);
 }
 
-void RegisterRepaint(const std::string& view, LoadedChart& chart, const View* shown) {
-    benchmark::RegisterBenchmark(Name(view, chart).c_str(),
+void RegisterRepaint(const std::string& name, LoadedChart& chart, const View* shown) {
+    benchmark::RegisterBenchmark(name.c_str(),
                                  [&chart, shown](benchmark::State& state) {
                                      TChart& widget = *chart.form->Chart1;
                                      ShowView(widget, shown);
@@ -242,11 +243,42 @@ void RegisterParts(LoadedChart& chart, double& bytesPerPoint) {
 }
 
 void RegisterBenchmarks(LoadedChart& chart) {
-    RegisterRepaint("Full", chart, nullptr);
-    RegisterRepaint("Zoomed1Percent", chart, &chart.zoomFrames.back());
+    RegisterRepaint(Name("Full", chart), chart, nullptr);
+    RegisterRepaint(Name("Zoomed1Percent", chart), chart, &chart.zoomFrames.back());
     for (std::size_t frame = 0; frame < chart.zoomFrames.size(); ++frame) {
-        RegisterRepaint(FrameName(frame), chart, &chart.zoomFrames[frame]);
+        RegisterRepaint(Name(FrameName(frame), chart), chart, &chart.zoomFrames[frame]);
     }
+}
+
+// The reference, the full view of the 1e4 walk, is timed again after each
+// shape's views: on a shared host one timing of it can be off by half, and
+// every ratio with it. The summary divides by the median of all of them.
+
+std::string ReferenceName(std::size_t timing) {
+    return "Reference/" + std::to_string(timing + 1);
+}
+
+// The median of the reference's timings, and the least and greatest.
+struct ReferenceTime {
+    double Median = 0;
+    double Least = 0;
+    double Greatest = 0;
+};
+
+ReferenceTime MeasuredReference(const LoadedChart& small, const RecordingReporter& reporter) {
+    std::vector<double> times = {reporter.Milliseconds(Name("Full", small))};
+    for (std::size_t timing = 0; reporter.Milliseconds(ReferenceName(timing)) > 0; ++timing) {
+        times.push_back(reporter.Milliseconds(ReferenceName(timing)));
+    }
+    std::erase_if(times, [](double ms) { return ms <= 0; });
+    if (times.empty()) {
+        return {};
+    }
+    std::sort(times.begin(), times.end());
+    const std::size_t middle = times.size() / 2;
+    const double median =
+        times.size() % 2 == 1 ? times[middle] : (times[middle - 1] + times[middle]) / 2;
+    return {median, times.front(), times.back()};
 }
 
 // FNV-1a over the picture's pixels, row by row.
@@ -282,7 +314,8 @@ void PrintHashes(const LoadedChart& chart) {
 
 void PrintSummary(const LoadedChart& small, const std::vector<LoadedChart>& large,
                   const std::vector<double>& bytesPerPoint, const RecordingReporter& reporter) {
-    const double reference = reporter.Milliseconds(Name("Full", small));
+    const ReferenceTime measured = MeasuredReference(small, reporter);
+    const double reference = measured.Median;
     if (reference <= 0) {
         return;
     }
@@ -290,7 +323,9 @@ void PrintSummary(const LoadedChart& small, const std::vector<LoadedChart>& larg
     for (std::size_t frame = 0; frame < small.zoomFrames.size(); ++frame) {
         views.push_back(FrameName(frame));
     }
-    std::printf("\nfull view of the 1e4 walk: %.3f ms\n\n%-16s", reference, "1e7 ms (ratio)");
+    std::printf("\nfull view of the 1e4 walk: %.3f ms, the median of its timings across the run "
+                "(%.3f to %.3f ms)\n\n%-16s",
+                reference, measured.Least, measured.Greatest, "1e7 ms (ratio)");
     for (const LoadedChart& chart : large) {
         std::printf(" %18s", chart.label.c_str());
     }
@@ -368,9 +403,11 @@ int main(int argc, char** argv) {
         return 0;
     }
     RegisterBenchmarks(small);
-    for (LoadedChart& chart : large) {
-        RegisterBenchmarks(chart);
+    for (std::size_t i = 0; i < large.size(); ++i) {
+        RegisterBenchmarks(large[i]);
+        RegisterRepaint(ReferenceName(i), small, nullptr);
     }
+    RegisterRepaint(ReferenceName(large.size()), small, nullptr);
     std::vector<double> bytesPerPoint(large.size(), 0);
     for (std::size_t i = 0; i < large.size(); ++i) {
         RegisterParts(large[i], bytesPerPoint[i]);

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 // Each fast path of a marker column, alone and with the others, against
@@ -109,6 +110,11 @@ std::vector<ColumnCase> Cases() {
     }
     cases.push_back({"denseNoiseInTheBox", Noise(4100, 80, 0, 5), top});
     cases.push_back({"denseNoiseAroundAHole", Noise(4100, 78, 3, 6), top});
+    // The rows the parts leave in the hole are marked by the column's first
+    // point alone.
+    std::vector<double> firstInHole = Noise(4100, 78, 4, 9);
+    firstInHole.front() = 38.5;
+    cases.push_back({"denseNoiseWithOnlyItsFirstPointInAHole", firstInHole, top});
     cases.push_back({"blocksOfFewRows",
                      Blocks({{{40.5, 0}},
                              {{3.5, 100}, {4.5, 100}, {2.5, 0}},         // side by side, 4 after 3
@@ -120,6 +126,20 @@ std::vector<ColumnCase> Cases() {
                              {{30.5, 200}, {32.5, 0}}, // two rows apart
                              {{35.5, 1}, {37.5, 200}, {38.5, 1}, {37.5, 0}}}), // two inner rows
                      Band(60.5, 10), SummaryPyramid::Span(SummaryPyramid::InnerLevel)});
+    // Isolated spikes far apart, both ragged ends in blocks of one value,
+    // of two values in one row, or of two rows.
+    for (const auto& [name, even, odd] :
+         {std::tuple{"OfOneValue", 40.5, 40.5}, std::tuple{"OfOneRow", 40.2, 40.7},
+          std::tuple{"OfTwoRows", 40.5, 41.5}}) {
+        std::vector<double> spikes;
+        for (std::size_t k = 0; k < 4100; ++k) {
+            spikes.push_back(k % 997 == 500 ? (k / 997 % 2 == 0 ? 2.5 : 77.5)
+                                            : (k % 2 == 0 ? even : odd));
+        }
+        // The next column, in the same row, fills the block of the ragged
+        // end.
+        cases.push_back({std::string("spikesWithRaggedEnds") + name, spikes, Band(40.5, 30)});
+    }
     // About one chunk of the scan.
     for (const std::size_t count : {1U, 63U, 64U, 65U, 129U}) {
         cases.push_back({"noiseOf" + std::to_string(count), Noise(count, 80, 0, 7), top});

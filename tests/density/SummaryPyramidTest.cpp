@@ -308,6 +308,73 @@ TEST(SummaryPyramid, SummariesOfAnyRangeAgreeWithTheModel) {
     }
 }
 
+// A ragged end is summed up by its block's node in place of a scan only
+// where that block cannot change the summary of the whole blocks beside it:
+// each side of each threshold (the least and greatest value, the one
+// colour, the whole blocks' mixed colours), for ragged ends cut at several
+// places of the first and last block, against the plain scan and the model.
+TEST(SummaryPyramid, RaggedEndsAreLeftUnscannedOnlyWhereTheirBlockCannotChangeTheSummary) {
+    constexpr std::size_t B = SummaryPyramid::BlockSize;
+    constexpr std::uint32_t Own = 0x112233;
+    constexpr std::uint32_t Other = 0x445566;
+    struct Case {
+        const char* name;
+        double value;        // one point of each ragged end's block
+        std::uint32_t color; // that point's colour
+        bool middleMixed;    // the whole blocks hold two colours
+        bool blockStandsIn;  // what CannotChange must say of the block
+    };
+    const Case cases[] = {
+        {"inside", 50, Own, false, true},
+        {"atTheLeast", 0, Own, false, true},
+        {"belowTheLeast", -1, Own, false, false},
+        {"atTheGreatest", 100, Own, false, true},
+        {"aboveTheGreatest", 101, Own, false, false},
+        {"otherColour", 50, Other, false, false},
+        {"otherColourBesideMixedColours", 50, Other, true, true},
+        {"belowBesideMixedColours", -1, Other, true, false},
+    };
+    for (const Case& c : cases) {
+        for (const std::size_t at : {std::size_t{0}, std::size_t{1}, B / 2, B - 1}) {
+            SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(at));
+            // Six blocks: the ragged ends lie in the first and the last,
+            // the four between hold 0 to 100.
+            Series series;
+            for (std::size_t i = 0; i < 6 * B; ++i) {
+                series.y.push_back(static_cast<double>((i * 37) % 101));
+                series.colors.push_back(c.middleMixed && i == 3 * B ? Other : Own);
+            }
+            for (const std::size_t block : {std::size_t{0}, std::size_t{5}}) {
+                series.y[block * B + at] = c.value;
+                series.colors[block * B + at] = c.color;
+            }
+            SummaryPyramid fast;
+            fast.Build(series.y, series.colors);
+            SummaryPyramid plain;
+            plain.UseFastPaths(false);
+            plain.Build(series.y, series.colors);
+            ASSERT_EQ(SummaryPyramid::CannotChange(fast.At(0, 0), fast.Scan(B, 5 * B)),
+                      c.blockStandsIn);
+            for (const std::size_t first : {std::size_t{0}, std::size_t{1}, at, B - 1}) {
+                for (const std::size_t last : {5 * B + 1, 5 * B + at + 1, 6 * B - 1}) {
+                    const RangeSummary found = fast.Summarize(first, last);
+                    const RangeSummary scanned = plain.Summarize(first, last);
+                    const Expected expected = Model(series, first, last);
+                    ASSERT_EQ(found.Min, expected.Min) << first << ".." << last;
+                    ASSERT_EQ(found.Max, expected.Max) << first << ".." << last;
+                    ASSERT_EQ(found.SameColor, expected.SameColor) << first << ".." << last;
+                    ASSERT_EQ(scanned.Min, expected.Min) << first << ".." << last;
+                    ASSERT_EQ(scanned.Max, expected.Max) << first << ".." << last;
+                    ASSERT_EQ(scanned.SameColor, expected.SameColor) << first << ".." << last;
+                    if (expected.SameColor) {
+                        ASSERT_EQ(found.Color, expected.Color) << first << ".." << last;
+                    }
+                }
+            }
+        }
+    }
+}
+
 TEST(SummaryPyramid, EmptyRangeIsNeutral) {
     const std::vector<double> y{3, 1, 2};
     SummaryPyramid pyramid;
@@ -371,38 +438,49 @@ TEST(SummaryPyramid, RebuildAndClearForgetTheOldPoints) {
     ExpectMatchesModel(pyramid, large);
 }
 
-// 24 bytes a node, one node per 64 points on the lowest level and half as
-// many on each level above: 0.75 bytes a point in all, beside the 4 to 20
-// that a point itself takes.
 // Each node of OccupancyLevel has the bit of every part of the grid that
-// one of its points lies in, and no other; after appends beyond the first
-// range, the nodes holding points outside the grid have none.
+// one of its points lies in, and no other. The grid spans the points of the
+// level's first nodes, whether a build or a later append made them; after
+// appends beyond that range, the nodes holding points outside it have none.
 TEST(SummaryPyramid, OccupancyHasThePartsOfItsPoints) {
     constexpr std::size_t Span = SummaryPyramid::Span(SummaryPyramid::OccupancyLevel);
     for (const Shape shape : {Shape::Growing, Shape::Walk, Shape::Extremes, Shape::Spikes}) {
         const Series series = Make(shape, 5 * Span + 17, false, 4);
-        std::vector<double> y(series.y.begin(), series.y.begin() + 3 * Span);
-        SummaryPyramid pyramid;
-        pyramid.Build(YView(y));
-        const SummaryPyramid::OccupancyGrid grid = pyramid.Grid();
-        ASSERT_GT(grid.Scale, 0);
-        // Then more points, some beyond the range the grid was made for.
-        y = series.y;
-        pyramid.Append(YView(y));
-        for (std::size_t index = 0; index < y.size() / Span; ++index) {
-            SummaryPyramid::Occupancy expected{};
-            bool inside = true;
-            for (std::size_t i = index * Span; i < (index + 1) * Span; ++i) {
-                inside = inside && y[i] >= grid.Min && y[i] <= grid.Max;
-                const double part =
-                    std::min((y[i] - grid.Min) * grid.Scale, SummaryPyramid::OccupancyBins - 1.0);
-                const auto bit = static_cast<std::size_t>(std::max(part, 0.0));
-                expected[bit / 64] |= std::uint64_t{1} << (bit % 64);
+        // Built over too few points for a node, or over three nodes.
+        for (const std::size_t built : {Span - 1, 3 * Span}) {
+            SCOPED_TRACE(built);
+            std::vector<double> y(series.y.begin(),
+                                  series.y.begin() + static_cast<std::ptrdiff_t>(built));
+            SummaryPyramid pyramid;
+            pyramid.Build(YView(y));
+            // The grid comes with the first nodes, from their points.
+            const std::size_t first = 3 * Span;
+            y.assign(series.y.begin(), series.y.begin() + static_cast<std::ptrdiff_t>(first));
+            pyramid.Append(YView(y));
+            const SummaryPyramid::OccupancyGrid grid = pyramid.Grid();
+            ASSERT_EQ(grid.Min, *std::min_element(y.begin(), y.end()));
+            ASSERT_EQ(grid.Max, *std::max_element(y.begin(), y.end()));
+            ASSERT_GT(grid.Scale, 0);
+            // Then more points, some beyond the range the grid was made for.
+            y = series.y;
+            pyramid.Append(YView(y));
+            ASSERT_EQ(pyramid.Grid().Min, grid.Min);
+            ASSERT_EQ(pyramid.Grid().Max, grid.Max);
+            for (std::size_t index = 0; index < y.size() / Span; ++index) {
+                SummaryPyramid::Occupancy expected{};
+                bool inside = true;
+                for (std::size_t i = index * Span; i < (index + 1) * Span; ++i) {
+                    inside = inside && y[i] >= grid.Min && y[i] <= grid.Max;
+                    const double part = std::min((y[i] - grid.Min) * grid.Scale,
+                                                 SummaryPyramid::OccupancyBins - 1.0);
+                    const auto bit = static_cast<std::size_t>(std::max(part, 0.0));
+                    expected[bit / 64] |= std::uint64_t{1} << (bit % 64);
+                }
+                if (!inside) {
+                    expected = {};
+                }
+                EXPECT_EQ(pyramid.OccupancyAt(index), expected) << "node " << index;
             }
-            if (!inside) {
-                expected = {};
-            }
-            EXPECT_EQ(pyramid.OccupancyAt(index), expected) << "node " << index;
         }
     }
 }

@@ -340,10 +340,15 @@ private:
                 centres_ = true;
                 centresFrom_ = top;
                 centresTo_ = bottom;
-                // With rows left, the points settle them.
-                if (proven == touched) {
-                    return steady;
+                // With rows left, the points settle them, from the last
+                // back. Nodes of a column this dense tell no row alone: a
+                // walk down them would ask each whether the rows it spans
+                // are all reached, which the few left make a long look,
+                // and then read its points all the same.
+                if (proven != touched) {
+                    Scan(first, last);
                 }
+                return steady;
             }
         }
         // The walk down the nodes goes from each node to its children, one
@@ -364,12 +369,32 @@ private:
             __builtin_prefetch(from + count - 1);
         }
         // Later points first: the ragged end, the nodes, the ragged start.
-        Scan(tail, last);
+        MeetRaggedEnd(tail, last);
         for (const auto& [level, index] : nodes) {
             VisitNode(level, index);
         }
-        Scan(first, head);
+        MeetRaggedEnd(first, head);
         return steady;
+    }
+
+    // Meets the points [first, last), all of one block: where the block's
+    // points lie in one row, so do these, and meeting that row once at the
+    // last of them is what meeting each would do, as for a steady node;
+    // any other is scanned. Isolated spikes leave most blocks so.
+    void MeetRaggedEnd(std::size_t first, std::size_t last) {
+        if (first >= last) {
+            return;
+        }
+        const std::size_t block = first / SummaryPyramid::BlockSize;
+        if (paths_.SteadyNodes && block < pyramid_->Nodes(0)) {
+            const SummaryPyramid::Node& node = pyramid_->At(0, block);
+            const double row = RowOf(node.Max());
+            if (row == RowOf(node.Min())) {
+                Meet(row);
+                return;
+            }
+        }
+        Scan(first, last);
     }
 
     // The rows [from, to] within one row of the rows [top, bottom], inside the box.

@@ -169,9 +169,13 @@ SummaryPyramid::Node SummaryPyramid::Scan(std::size_t first, std::size_t last) c
 
 void SummaryPyramid::Build(const YView& y, const ColorView& colors) {
     Clear();
-    levels_.Reset(y.size() / BlockSize);
-    for (std::size_t count = y.size() / Span(InnerLevel); count > 0; count /= 2) {
-        inner_.emplace_back().reserve(count);
+    // Each level's room at once, so that building costs no regrowth.
+    for (std::size_t level = 0; Span(level) <= y.size(); ++level) {
+        const std::size_t nodes = y.size() / Span(level);
+        Level& room = levels_.emplace_back();
+        room.Nodes.reserve(nodes);
+        room.Inner.reserve(level >= InnerLevel ? nodes : 0);
+        room.Parts.reserve(level == OccupancyLevel ? nodes : 0);
     }
     Append(y, colors);
 }
@@ -188,47 +192,58 @@ void SummaryPyramid::Append(const YView& y, const ColorView& colors) {
     y_ = y;
     colors_ = colors;
     for (std::size_t block = completeBefore; block < y_.size() / BlockSize; ++block) {
-        levels_.Push(Scan(block * BlockSize, (block + 1) * BlockSize));
+        Place(0, Scan(block * BlockSize, (block + 1) * BlockSize));
     }
-    // The nodes new on each level from InnerLevel up: scanned on the first,
-    // merged from their children above.
-    for (std::size_t level = InnerLevel; level < levels_.Levels(); ++level) {
-        if (inner_.size() <= level - InnerLevel) {
-            inner_.emplace_back();
-        }
-        std::vector<InnerValues>& nodes = inner_[level - InnerLevel];
-        for (std::size_t index = nodes.size(); index < levels_.Nodes(level); ++index) {
-            Inner inner;
-            if (level == InnerLevel) {
-                const std::size_t first = index * Span(level);
-                inner = ScanInner(first, first + Span(level), At(level, index));
-            } else {
-                inner = Merged(*InnerAt(level - 1, 2 * index), *InnerAt(level - 1, 2 * index + 1));
-            }
-            nodes.push_back({inner.InnerMin, inner.InnerMax});
-        }
+    PlaceParts();
+}
+
+void SummaryPyramid::Place(std::size_t level, const Node& node) {
+    if (levels_.size() == level) {
+        levels_.emplace_back();
     }
-    const std::size_t occupied = y_.size() / Span(OccupancyLevel);
-    if (occupied > occupancy_.size() && grid_.Scale == 0 && occupancy_.empty()) {
-        // The grid spans the points of the first nodes, from the level's
+    Level& here = levels_[level];
+    const std::size_t index = here.Nodes.size();
+    here.Nodes.push_back(node);
+    if (level == InnerLevel) {
+        // The node's points were scanned for the blocks below a moment ago,
+        // and are read again while in the cache.
+        const std::size_t first = index * Span(level);
+        const Inner inner = ScanInner(first, first + Span(level), node);
+        here.Inner.push_back({inner.InnerMin, inner.InnerMax});
+    } else if (level > InnerLevel) {
+        const Inner inner =
+            Merged(*InnerAt(level - 1, 2 * index), *InnerAt(level - 1, 2 * index + 1));
+        here.Inner.push_back({inner.InnerMin, inner.InnerMax});
+    }
+    if (here.Nodes.size() % 2 == 0) {
+        Place(level + 1, Merged(here.Nodes[index - 1], node));
+    }
+}
+
+void SummaryPyramid::PlaceParts() {
+    if (Levels() <= OccupancyLevel) {
+        return;
+    }
+    Level& level = levels_[OccupancyLevel];
+    if (level.Parts.empty()) {
+        // The grid spans the points of the level's first nodes, from their
         // own extremes.
         double min = Infinity;
         double max = -Infinity;
-        for (std::size_t index = 0; index < occupied; ++index) {
-            min = std::min(min, At(OccupancyLevel, index).Min());
-            max = std::max(max, At(OccupancyLevel, index).Max());
+        for (const Node& node : level.Nodes) {
+            min = std::min(min, node.Min());
+            max = std::max(max, node.Max());
         }
         const double scale = static_cast<double>(OccupancyBins) / (max - min);
         if (max > min && std::isfinite(scale) && scale > 0) {
             grid_ = {min, max, scale};
         }
     }
-    occupancy_.reserve(occupied);
-    for (std::size_t index = occupancy_.size(); index < occupied; ++index) {
+    for (std::size_t index = level.Parts.size(); index < level.Nodes.size(); ++index) {
         const std::size_t first = index * Span(OccupancyLevel);
-        occupancy_.push_back(grid_.Scale > 0 ? ScanOccupancy(first, first + Span(OccupancyLevel),
-                                                             At(OccupancyLevel, index))
-                                             : Occupancy{});
+        level.Parts.push_back(
+            grid_.Scale > 0 ? ScanOccupancy(first, first + Span(OccupancyLevel), level.Nodes[index])
+                            : Occupancy{});
     }
 }
 
@@ -236,10 +251,8 @@ void SummaryPyramid::Clear() {
     y_ = {};
     colors_ = {};
     hasColors_ = false;
-    levels_.Clear();
-    inner_ = {};
+    levels_ = {};
     grid_ = {};
-    occupancy_ = {};
 }
 
 std::pair<double, double> SummaryPyramid::MinMax(std::size_t first, std::size_t last) const {
@@ -248,13 +261,14 @@ std::pair<double, double> SummaryPyramid::MinMax(std::size_t first, std::size_t 
 }
 
 std::pair<double, double> SummaryPyramid::Bounds(std::size_t first, std::size_t last) const {
-    const std::size_t whole = levels_.Levels() == 0 ? 0 : levels_.Nodes(0);
+    const std::size_t whole = Levels() == 0 ? 0 : Nodes(0);
     const std::size_t lo = first / BlockSize;
     const std::size_t hi = std::min((last + BlockSize - 1) / BlockSize, whole);
     const std::size_t tail = std::max(hi * BlockSize, first);
     auto bounds = tail < last ? MinMax(tail, last) : std::pair{Infinity, -Infinity};
+    // Only the extremes: the order of the nodes does not matter.
     const auto take = [this, &bounds](std::size_t level, std::size_t index) {
-        const Node& node = levels_.At(level, index);
+        const Node& node = At(level, index);
         bounds.first = std::min(bounds.first, node.Min());
         bounds.second = std::max(bounds.second, node.Max());
     };
@@ -269,44 +283,69 @@ RangeSummary SummaryPyramid::Summarize(std::size_t first, std::size_t last) cons
     }
     const std::size_t firstBlock = (first + BlockSize - 1) / BlockSize;
     const std::size_t lastBlock = last / BlockSize;
-    Node node;
     if (firstBlock >= lastBlock) {
-        node = Scan(first, last);
-    } else {
-        // The ragged ends are scanned; the whole blocks between them are
-        // covered by O(log n) nodes. A scan's step reaches before its first point, but only the
-        // extremes and colours are told.
-        bool empty = first == firstBlock * BlockSize;
-        if (!empty) {
-            node = Scan(first, firstBlock * BlockSize);
-        }
-        const auto take = [&](const Node& part) {
-            node = empty ? part : Merged(node, part);
-            empty = false;
-        };
-        bool rightEmpty = last == lastBlock * BlockSize;
-        Node right = rightEmpty ? Node() : Scan(lastBlock * BlockSize, last);
-        ForEachCoveringNode(
-            firstBlock, lastBlock,
-            [&](std::size_t level, std::size_t index) { take(levels_.At(level, index)); },
-            [&](std::size_t level, std::size_t index) {
-                const Node& part = levels_.At(level, index);
-                right = rightEmpty ? part : Merged(part, right);
-                rightEmpty = false;
-            });
-        if (!rightEmpty) {
-            take(right);
-        }
+        const Node node = Scan(first, last);
+        return {node.Min(), node.Max(), node.SameColor(), node.Color()};
+    }
+    // The whole blocks by their nodes, the ragged ends beside them. Only
+    // the extremes and colours are told, so a step reaching before a
+    // range's first point does no harm.
+    const Node middle = Covering(firstBlock, lastBlock);
+    Node node = middle;
+    if (first < firstBlock * BlockSize) {
+        node = Merged(RaggedBeside(first, firstBlock * BlockSize, middle), node);
+    }
+    if (lastBlock * BlockSize < last) {
+        node = Merged(node, RaggedBeside(lastBlock * BlockSize, last, middle));
     }
     return {node.Min(), node.Max(), node.SameColor(), node.Color()};
 }
 
+SummaryPyramid::Node SummaryPyramid::Covering(std::size_t firstBlock, std::size_t lastBlock) const {
+    assert(firstBlock < lastBlock && lastBlock <= Nodes(0));
+    // The walk meets the left side's nodes left to right and the right
+    // side's right to left.
+    Node left;
+    Node right;
+    bool leftEmpty = true;
+    bool rightEmpty = true;
+    ForEachCoveringNode(
+        firstBlock, lastBlock,
+        [&](std::size_t level, std::size_t index) {
+            left = leftEmpty ? At(level, index) : Merged(left, At(level, index));
+            leftEmpty = false;
+        },
+        [&](std::size_t level, std::size_t index) {
+            right = rightEmpty ? At(level, index) : Merged(At(level, index), right);
+            rightEmpty = false;
+        });
+    if (leftEmpty || rightEmpty) {
+        return leftEmpty ? right : left;
+    }
+    return Merged(left, right);
+}
+
+bool SummaryPyramid::CannotChange(const Node& part, const Node& beside) {
+    const bool colors = !beside.SameColor() || (part.SameColor() && part.Color() == beside.Color());
+    return part.Min() >= beside.Min() && part.Max() <= beside.Max() && colors;
+}
+
+SummaryPyramid::Node SummaryPyramid::RaggedBeside(std::size_t first, std::size_t last,
+                                                  const Node& beside) const {
+    assert(first < last && first / BlockSize == (last - 1) / BlockSize);
+    const std::size_t block = first / BlockSize;
+    if (fastPaths_ && block < Nodes(0) && CannotChange(At(0, block), beside)) {
+        return beside;
+    }
+    return Scan(first, last);
+}
+
 std::size_t SummaryPyramid::MemoryBytes() const {
-    std::size_t bytes = sizeof(*this) + levels_.MemoryBytes() +
-                        occupancy_.capacity() * sizeof(Occupancy) +
-                        inner_.capacity() * sizeof(std::vector<InnerValues>);
-    for (const std::vector<InnerValues>& nodes : inner_) {
-        bytes += nodes.capacity() * sizeof(InnerValues);
+    std::size_t bytes = sizeof(*this) + levels_.capacity() * sizeof(Level);
+    for (const Level& level : levels_) {
+        bytes += level.Nodes.capacity() * sizeof(Node) +
+                 level.Inner.capacity() * sizeof(InnerValues) +
+                 level.Parts.capacity() * sizeof(Occupancy);
     }
     return bytes;
 }

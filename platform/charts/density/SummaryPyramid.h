@@ -1,7 +1,6 @@
 #pragma once
 
 #include "platform/charts/density/PointViews.h"
-#include "platform/charts/density/PyramidLevels.h"
 
 #include <array>
 #include <cmath>
@@ -22,17 +21,26 @@ struct RangeSummary {
 /// The one summary that drawing reads over a series' y (and colours), over
 /// aligned index ranges: the least and greatest y, exact; the largest step
 /// |y[i] - y[i-1]| into any point of the range, rounded up; and whether every
-/// point has the same colour, with that colour. The line decimation reads the
-/// extremes and colours of any index range from it in O(log n) plus a scan of
-/// at most two blocks; the marker cover walks it from the top down to tell
-/// stretches that move less than a pixel row from point to point without
-/// looking at their points. Built once per load in O(n); appends extend it in
-/// amortised O(1). It keeps views of the series' arrays, not copies: after
-/// they change, call Append (they only grew) or Build (anything else) before
-/// the next query. Its nodes take 24 bytes per 64 points on the lowest level,
-/// about 0.75 bytes per point over all levels; from InnerLevel up what lies
-/// next to each node's extremes, another 0.0625; and the occupancy of the
-/// nodes of OccupancyLevel, 0.125. y must hold no NaN.
+/// point has the same colour, with that colour. Node j of level k sums up
+/// the points [j * Span(k), (j + 1) * Span(k)), the pair 2j, 2j + 1 of the
+/// level below; from InnerLevel up a node also holds the values next to its
+/// extremes, and on OccupancyLevel which parts of the series' range its
+/// points fill. There is one way in, Append (Build is Clear and Append):
+/// a node gets its extremes and inner values where it is made, by one merge
+/// of its pair or, where the level below lacks them, a scan of its points;
+/// its parts right after, once the grid they are counted on is known. Readers
+/// take a range's nodes by the one walk, ForEachCoveringNode: the line
+/// decimation reads the extremes and colours of any index range in O(log n)
+/// plus a scan of at most two blocks; the marker cover walks the nodes from
+/// the top down to tell stretches that move less than a pixel row from
+/// point to point without looking at their points. Built once per load in
+/// O(n); appends extend it in amortised O(1). It keeps views of the series'
+/// arrays, not copies: after they change, call Append (they only grew) or
+/// Build (anything else) before the next query. Its nodes take 24 bytes per
+/// 64 points on the lowest level, about 0.75 bytes per point over all
+/// levels; from InnerLevel up what lies next to each node's extremes,
+/// another 0.0625; and the parts of OccupancyLevel, 0.125. y must hold no
+/// NaN.
 class SummaryPyramid {
 public:
     static constexpr std::size_t BlockSize = 64;
@@ -97,9 +105,9 @@ public:
     };
 
     /// Nodes of this level also tell which of OccupancyBins equal parts of
-    /// the series' range (as the first Build found it) hold a point: in
-    /// dense noise, that shows every row of a column holding points without
-    /// reading them.
+    /// the series' range hold a point (the range of the points that filled
+    /// the level's first nodes): in dense noise, that shows every row of a
+    /// column holding points without reading them.
     static constexpr std::size_t OccupancyLevel = 3;
     static constexpr std::size_t OccupancyBins = 512;
     using Occupancy = std::array<std::uint64_t, OccupancyBins / 64>;
@@ -116,7 +124,9 @@ public:
     /// Bit b of node `index` of OccupancyLevel is set when one of its points
     /// lies in part b; no bit is set when its points are not all within the
     /// grid (points appended beyond the first range).
-    const Occupancy& OccupancyAt(std::size_t index) const { return occupancy_[index]; }
+    const Occupancy& OccupancyAt(std::size_t index) const {
+        return levels_[OccupancyLevel].Parts[index];
+    }
 
     /// Indexes `y` (and, when not empty, `colors`, one per point).
     void Build(const YView& y, const ColorView& colors = {});
@@ -136,13 +146,15 @@ public:
     /// Number of levels. Node j of level k covers the points
     /// [j * Span(k), (j + 1) * Span(k)); only nodes whose points all exist
     /// are held.
-    std::size_t Levels() const { return levels_.Levels(); }
+    std::size_t Levels() const { return levels_.size(); }
     /// Number of nodes of `level`, which must be below Levels().
-    std::size_t Nodes(std::size_t level) const { return levels_.Nodes(level); }
+    std::size_t Nodes(std::size_t level) const { return levels_[level].Nodes.size(); }
     /// Points under each node of `level`.
     static constexpr std::size_t Span(std::size_t level) { return BlockSize << level; }
     /// Node `index` of `level`; both must be in range.
-    const Node& At(std::size_t level, std::size_t index) const { return levels_.At(level, index); }
+    const Node& At(std::size_t level, std::size_t index) const {
+        return levels_[level].Nodes[index];
+    }
 
     /// Visits the O(log n) nodes that together cover the whole blocks
     /// [firstBlock, lastBlock) and no other, bottom-up as in an iterative
@@ -171,7 +183,7 @@ public:
             return std::nullopt;
         }
         const Node& node = At(level, index);
-        const InnerValues& inner = inner_[level - InnerLevel][index];
+        const InnerValues& inner = levels_[level].Inner[index];
         return Inner{node.Min(), node.Max(), inner.Least, inner.Greatest};
     }
 
@@ -193,16 +205,43 @@ public:
     /// Bytes held by the pyramid itself (not the indexed arrays).
     std::size_t MemoryBytes() const;
 
+    /// Whether a ragged end's own block may stand in for its scan: off,
+    /// every ragged end is scanned, the plain way that tests hold the
+    /// other to.
+    void UseFastPaths(bool on) { fastPaths_ = on; }
+    /// Whether the points of a block summed up by `part` can change neither
+    /// the extremes nor the colour sameness of points summed up by
+    /// `beside`: they lie within its extremes, and have its one colour
+    /// unless it has several.
+    static bool CannotChange(const Node& part, const Node& beside);
+
 private:
-    struct Merge {
-        Node operator()(const Node& a, const Node& b) const { return Merged(a, b); }
-    };
     // What an Inner holds beyond its node's extremes.
     struct InnerValues {
         double Least;
         double Greatest;
     };
+    // One level's nodes, what each holds in an array of its own: the walks
+    // that read only the extremes, most of them, then fetch nothing else.
+    struct Level {
+        std::vector<Node> Nodes;
+        std::vector<InnerValues> Inner; // from InnerLevel up
+        std::vector<Occupancy> Parts;   // on OccupancyLevel
+    };
 
+    // Takes in `node`, the next of `level`, with the values next to its
+    // extremes, and the node above once its pair is complete.
+    void Place(std::size_t level, const Node& node);
+    // Gives the nodes of OccupancyLevel that lack them their parts, once the
+    // grid is made from the first of them.
+    void PlaceParts();
+    // The node over the whole blocks [firstBlock, lastBlock), which holds
+    // at least one: the walk's nodes merged in point order.
+    Node Covering(std::size_t firstBlock, std::size_t lastBlock) const;
+    // The points [first, last), all in one block, as they count beside
+    // those `beside` sums up: `beside` itself when the block cannot change
+    // it, a scan otherwise.
+    Node RaggedBeside(std::size_t first, std::size_t last, const Node& beside) const;
     // The occupancy on grid_ of the points [first, last) that `node` sums up;
     // none when they are not all within it.
     Occupancy ScanOccupancy(std::size_t first, std::size_t last, const Node& node) const;
@@ -212,9 +251,7 @@ private:
     YView y_;
     ColorView colors_;
     bool hasColors_ = false;
-    PyramidLevels<Node, Merge> levels_;
-    // Level k holds the InnerValues of the nodes of level InnerLevel + k.
-    std::vector<std::vector<InnerValues>> inner_;
+    std::vector<Level> levels_;
     OccupancyGrid grid_;
-    std::vector<Occupancy> occupancy_; // one per node of OccupancyLevel
+    bool fastPaths_ = true;
 };
