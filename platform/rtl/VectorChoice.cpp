@@ -28,6 +28,19 @@ bool ForceScalar(bool forced) {
     return Forced().exchange(forced, std::memory_order_relaxed);
 }
 
+bool ProcessorHas256BitVectors() {
+#if defined(__x86_64__)
+    static const bool has = static_cast<bool>(__builtin_cpu_supports("avx2"));
+    return has;
+#else
+    return false;
+#endif
+}
+
+bool Use256BitVectors() {
+    return ProcessorHas256BitVectors() && !ScalarForced();
+}
+
 bool ProcessorHas512BitVectors() {
 #if defined(__x86_64__)
     // The builtin gives an int with g++ and a bool with clang.

@@ -30,12 +30,12 @@ constexpr int ShortArrays = 400;
 class VectorKernels : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!vector_code::ProcessorHasWideVectors()) {
+        if (!vector_choice::ProcessorHas256BitVectors()) {
             GTEST_SKIP() << "no 256-bit vectors on this processor";
         }
-        forced_ = vector_code::ForceScalar(false);
+        forced_ = vector_choice::ForceScalar(false);
     }
-    void TearDown() override { vector_code::ForceScalar(forced_); }
+    void TearDown() override { vector_choice::ForceScalar(forced_); }
 
 private:
     bool forced_ = false;
