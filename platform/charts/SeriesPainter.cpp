@@ -291,7 +291,6 @@ void PaintSeries(QPainter& painter, const TLineSeries& series, const ChartTransf
     const SavedState saved(painter);
     const QColor outline = ToQColor(pointer.Pen()->Color(), palette);
     const QColor fill = ToQColor(pointer.Brush()->Color(), palette);
-    const bool coverInLayer = cover && !device && outline.alpha() == 255 && fill.alpha() == 255;
     std::optional<PixelLayer> layer;
     if (device) {
         // The line in device pixels, in a layer of its own; the markers
@@ -308,7 +307,8 @@ void PaintSeries(QPainter& painter, const TLineSeries& series, const ChartTransf
         }
     } else {
         // The cover goes into the layer with the spans, or neither does.
-        const bool layerFits = cover ? coverInLayer : !line.Spans.empty();
+        const bool layerFits =
+            cover ? outline.alpha() == 255 && fill.alpha() == 255 : !line.Spans.empty();
         if (layerFits && LayerKeepsTheLine(series, line, palette)) {
             layer = PixelLayer::For(painter, ClipPixels(view));
         }
