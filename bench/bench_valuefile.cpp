@@ -3,7 +3,8 @@
 // int32 noise, nine- and ten-digit numbers, CR LF, lines led by spaces, `$`
 // hexadecimal) against two baselines that only read the same file with
 // read(2) in 64 KiB blocks: one counts its LFs with one memchr per line, the
-// other with vector compares over each block. Prints the times, the ratios of
+// other with vector compares over each block. The four take turns, nine rounds
+// of one call each, and the summary prints the best call of each, the ratios of
 // the reader's and the counting pass's times to the baselines with the worst
 // of each, and the reader's peak memory growth per record, measured in a
 // fresh child process.
@@ -18,8 +19,10 @@
 #include "tests/support/WorkingDirectoryGuard.h"
 #include "valuefile/ReadValueFile.h"
 
+#include <algorithm>
 #include <array>
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -54,35 +57,51 @@ void CheckCount(benchmark::State& state, std::size_t found, std::size_t expected
     }
 }
 
+// The four ways of reading a file take turns, one call each a round, and
+// each keeps its best call: a machine whose speed drifts, or another process
+// waking up, then slows the reader and its baselines alike instead of
+// whichever happened to run at the time.
+constexpr int Rounds = 9;
+
 void RegisterBenchmarks(const ValueFile& file) {
-    const auto add = [&file](const std::string& what, auto body) {
-        benchmark::RegisterBenchmark((what + "/" + file.label).c_str(),
-                                     [&file, body](benchmark::State& state) {
-                                         const WorkingDirectoryGuard here(file.directory);
-                                         for (auto _ : state) {
-                                             body(state, file);
-                                         }
-                                         state.SetBytesProcessed(
-                                             static_cast<std::int64_t>(state.iterations()) *
-                                             static_cast<std::int64_t>(file.bytes));
-                                     })
-            ->Unit(benchmark::kMillisecond)
-            ->UseRealTime();
-    };
-    add("Baseline", [](benchmark::State& state, const ValueFile& f) {
-        CheckCount(state, BaselineCountLineFeeds("output.csv"), f.records);
-    });
-    add("VectorBaseline", [](benchmark::State& state, const ValueFile& f) {
-        CheckCount(state, VectorBaselineCountLineFeeds("output.csv"), f.records);
-    });
-    add("CountingPass", [](benchmark::State& state, const ValueFile& f) {
-        CheckCount(state, CountValueRecords(), f.records);
-    });
-    add("ReadValueFile", [](benchmark::State& state, const ValueFile& f) {
-        const std::vector<std::int32_t> values = ReadValueFile();
-        benchmark::DoNotOptimize(values.data());
-        CheckCount(state, values.size(), f.records);
-    });
+    benchmark::RegisterBenchmark(
+        ("Rounds/" + file.label).c_str(),
+        [&file](benchmark::State& state) {
+            const WorkingDirectoryGuard here(file.directory);
+            const auto timed = [](double& best, auto call) {
+                const auto start = std::chrono::steady_clock::now();
+                call();
+                const double taken = std::chrono::duration<double, std::milli>(
+                                         std::chrono::steady_clock::now() - start)
+                                         .count();
+                best = best == 0 ? taken : std::min(best, taken);
+            };
+            double baseline = 0;
+            double vector = 0;
+            double count = 0;
+            double reader = 0;
+            for (auto _ : state) {
+                timed(baseline, [&] {
+                    CheckCount(state, BaselineCountLineFeeds("output.csv"), file.records);
+                });
+                timed(vector, [&] {
+                    CheckCount(state, VectorBaselineCountLineFeeds("output.csv"), file.records);
+                });
+                timed(count, [&] { CheckCount(state, CountValueRecords(), file.records); });
+                timed(reader, [&] {
+                    const std::vector<std::int32_t> values = ReadValueFile();
+                    benchmark::DoNotOptimize(values.data());
+                    CheckCount(state, values.size(), file.records);
+                });
+            }
+            state.counters["base_ms"] = baseline;
+            state.counters["vector_ms"] = vector;
+            state.counters["count_ms"] = count;
+            state.counters["read_ms"] = reader;
+        })
+        ->Iterations(Rounds)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
 }
 
 /// The child's part: growth of the peak resident set over one ReadValueFile
@@ -135,10 +154,11 @@ void PrintSummary(const std::vector<ValueFile>& files, const RecordingReporter& 
     Worst counting;
     for (const ValueFile& file : files) {
         const double megabytes = static_cast<double>(file.bytes) / 1e6;
-        const double baseline = reporter.Milliseconds("Baseline/" + file.label);
-        const double vector = reporter.Milliseconds("VectorBaseline/" + file.label);
-        const double count = reporter.Milliseconds("CountingPass/" + file.label);
-        const double reader = reporter.Milliseconds("ReadValueFile/" + file.label);
+        const std::string rounds = "Rounds/" + file.label;
+        const double baseline = reporter.Counter(rounds, "base_ms");
+        const double vector = reporter.Counter(rounds, "vector_ms");
+        const double count = reporter.Counter(rounds, "count_ms");
+        const double reader = reporter.Counter(rounds, "read_ms");
         if (baseline <= 0 || vector <= 0 || count <= 0 || reader <= 0) {
             continue;
         }
@@ -160,14 +180,15 @@ void PrintSummary(const std::vector<ValueFile>& files, const RecordingReporter& 
                 hex.label.c_str());
     std::printf("worst count/vec: %.2fx (%s, target <= 2)\n", counting.ratio,
                 counting.label.c_str());
-    std::printf("\nbase: read(2) in 64 KiB blocks and one memchr per line; vector: the same "
+    std::printf("\nms: the best of %d calls, taking turns with the others\n"
+                "base: read(2) in 64 KiB blocks and one memchr per line; vector: the same "
                 "read, LFs counted by vector compares\n"
                 "read/base: ReadValueFile (both passes) / base\n"
                 "read/vec: ReadValueFile / vector\n"
                 "count/vec: the counting pass alone / vector\n"
                 "peak B/rec: peak resident growth of one load beyond one %zu KiB buffer, "
                 "per record (target <= 4)\n",
-                TextFile::DefaultBufferSize / 1024);
+                Rounds, TextFile::DefaultBufferSize / 1024);
 }
 
 } // namespace
