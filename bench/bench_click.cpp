@@ -10,7 +10,9 @@
 // and the time of the reader alone in such a process. The chart's share of
 // the click, the same fill of Series1 as Button1Click's from a list already
 // read and the paint after it, is timed apart as well, and so is the first
-// paint after a click beside a repaint of the same view.
+// paint after a click beside a repaint of the same view. The target's ratio
+// is taken from clicks that take turns with baseline reads, the best call of
+// each, so that a drift of the machine's speed strikes both alike.
 //
 // Usage: bench_click [benchmark options such as --benchmark_filter=...]
 
@@ -166,14 +168,33 @@ void RegisterBenchmarks(const ValueFile& file, TForm1& form) {
             Paint(form, image);
             double load = 0;
             double paint = 0;
+            // Each click takes turns with a baseline read, outside the
+            // time, and the best of each is kept: a machine whose speed
+            // drifts then slows both alike.
+            double bestClick = 0;
+            double bestBaseline = 0;
+            const auto keepBest = [](double& best, double taken) {
+                best = best == 0 ? taken : std::min(best, taken);
+            };
             for (auto _ : state) {
+                state.PauseTiming();
+                const Clock::time_point read = Clock::now();
+                if (BaselineCountLineFeeds("output.csv") != file.records) {
+                    state.SkipWithError("wrong record count");
+                }
+                keepBest(bestBaseline, Milliseconds(Clock::now() - read));
+                state.ResumeTiming();
                 const Clock::time_point start = Clock::now();
                 form.Button1Click(nullptr);
                 const Clock::time_point loaded = Clock::now();
                 Paint(form, image);
+                const Clock::time_point painted = Clock::now();
                 load += Milliseconds(loaded - start);
-                paint += Milliseconds(Clock::now() - loaded);
+                paint += Milliseconds(painted - loaded);
+                keepBest(bestClick, Milliseconds(painted - start));
             }
+            state.counters["best_click_ms"] = bestClick;
+            state.counters["best_base_ms"] = bestBaseline;
             if (static_cast<std::size_t>(form.Series1->Count()) != file.records) {
                 state.SkipWithError("wrong point count");
             }
@@ -337,10 +358,21 @@ void PrintSummary(const std::vector<ValueFile>& files, const RecordingReporter& 
                     reporter.Counter(share, "fill_ms") / 1e3,
                     reporter.Counter(share, "paint_ms") / 1e3, chart / baseline);
     }
-    std::printf("\nratios to the baseline: click to picture (target <= 2 at 1e7), the reader,\n"
-                "and the chart's share (fill: Button1Click's ReplaceWithValues, the series\n"
-                "taking the list and summing it up; paint: the first paint after it)\n"
+    std::printf("\nratios to the baseline: click to picture, the reader, and the chart's\n"
+                "share (fill: Button1Click's ReplaceWithValues, the series taking the list\n"
+                "and summing it up; paint: the first paint after it); each the mean of its\n"
+                "own run\n"
                 "vs vector: the click against the read with LFs counted by vector compares\n");
+    std::printf("\nclick and baseline taking turns, the best call of each:\n");
+    for (const ValueFile& file : files) {
+        const std::string click = "Click/" + file.label;
+        const double best = reporter.Counter(click, "best_click_ms") / 1e3;
+        const double base = reporter.Counter(click, "best_base_ms") / 1e3;
+        if (best > 0 && base > 0) {
+            std::printf("  %-8s click %.4f s, baseline %.4f s, %.2fx%s\n", file.label.c_str(), best,
+                        base, best / base, file.records >= 10'000'000 ? " (target <= 2)" : "");
+        }
+    }
     const ValueFile& largest = files.back();
     const double baseline = reporter.Milliseconds("Baseline/" + largest.label) / 1e3;
     const FirstClicks clicks = FirstClicksInChildren(largest, "--first-click");
