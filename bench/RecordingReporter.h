@@ -7,13 +7,19 @@
 
 /// Prints the runs as the console reporter does and keeps each run's mean
 /// real time per iteration, in milliseconds, and its counters by name, so
-/// that a summary can put figures side by side after all runs.
+/// that a summary can put figures side by side after all runs. Of repeated
+/// runs it keeps the median of the repetitions.
 class RecordingReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
-                Result& result = results_[run.run_name.function_name];
+            if (run.error_occurred) {
+                continue;
+            }
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            Result& result = results_[run.run_name.function_name];
+            if (median || (run.run_type == Run::RT_Iteration && !result.Median)) {
+                result.Median = median;
                 result.Milliseconds = run.GetAdjustedRealTime();
                 for (const auto& [name, counter] : run.counters) {
                     result.Counters[name] = counter.value;
@@ -41,6 +47,7 @@ public:
 
 private:
     struct Result {
+        bool Median = false; // of repetitions
         double Milliseconds = 0;
         std::map<std::string, double> Counters;
     };

@@ -8,7 +8,8 @@
 // walk in the same run (the median of its timings spread over the run);
 // then, for the full view at 1e7 points, the marker cover alone and a build
 // of the summary pyramid over the loaded points (as the first paint after a
-// load makes it), with the pyramid's bytes per point.
+// load makes it), with the pyramid's bytes per point. Run without options,
+// each timing is the median of seven short runs shuffled among the others'.
 //
 // Usage: bench_repaint [benchmark options such as --benchmark_filter=...]
 //        bench_repaint --hashes   prints a hash of each view's picture instead
@@ -43,6 +44,7 @@
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -376,6 +378,24 @@ int main(int argc, char** argv) {
     if (hashes) {
         --argc;
     }
+    std::vector<char*> arguments(argv, argv + argc);
+    // Without options of its own, each view is timed in seven short runs
+    // shuffled among every other view's and the reference's, and the median
+    // taken: on a shared host the machine's speed drifts over seconds, and a
+    // view timed in one long run inherits whatever the host did meanwhile.
+    std::array<char, 32> repetitions{"--benchmark_repetitions=7"};
+    std::array<char, 48> interleaving{"--benchmark_enable_random_interleaving=true"};
+    std::array<char, 48> aggregatesOnly{"--benchmark_report_aggregates_only=true"};
+    std::array<char, 32> minTime{"--benchmark_min_time=0.1"};
+    if (std::none_of(arguments.begin() + 1, arguments.end(), [](const char* argument) {
+            return std::string_view(argument).starts_with("--benchmark_");
+        })) {
+        arguments.insert(arguments.end(), {repetitions.data(), interleaving.data(),
+                                           aggregatesOnly.data(), minTime.data()});
+    }
+    argc = static_cast<int>(arguments.size());
+    arguments.push_back(nullptr);
+    argv = arguments.data();
     benchmark::Initialize(&argc, argv);
     TApplication application(argc, argv);
     application.Initialize();
