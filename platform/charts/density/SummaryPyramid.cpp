@@ -134,6 +134,13 @@ SummaryPyramid::Occupancy SummaryPyramid::ScanOccupancy(std::size_t first, std::
         constexpr auto Last = static_cast<double>(OccupancyBins - 1);
         return static_cast<std::int32_t>(std::min((value - grid.Min) * grid.Scale, Last));
     };
+    // Blocks that need their points are marked a run at a time.
+    const auto mark = [this, &grid, &seen](std::size_t from, std::size_t to) {
+        y_.Visit([&](auto values) {
+            vector_kernels::MarkParts(values.data(), from, to, grid.Min, grid.Scale, seen);
+        });
+    };
+    std::size_t run = first;
     for (std::size_t block = first / BlockSize; block < last / BlockSize; ++block) {
         // A block within one part, or one that steps less than a part from
         // point to point and so passes through every part between its
@@ -144,13 +151,15 @@ SummaryPyramid::Occupancy SummaryPyramid::ScanOccupancy(std::size_t first, std::
         const std::int32_t high = partOf(extent.Max());
         if (low == high || extent.Step() * grid.Scale < 1) {
             std::fill(seen.begin() + low, seen.begin() + high + 1, std::uint8_t{1});
-            continue;
+            const std::size_t from = block * BlockSize;
+            if (run < from) {
+                mark(run, from);
+            }
+            run = from + BlockSize;
         }
-        const std::size_t from = block * BlockSize;
-        y_.Visit([&](auto values) {
-            vector_kernels::MarkParts(values.data(), from, from + BlockSize, grid.Min, grid.Scale,
-                                      seen);
-        });
+    }
+    if (run < last) {
+        mark(run, last);
     }
     for (std::size_t w = 0; w < bits.size(); ++w) {
         bits[w] = PackedBytes(seen.data() + w * 64);
@@ -191,10 +200,64 @@ void SummaryPyramid::Append(const YView& y, const ColorView& colors) {
     const std::size_t completeBefore = y_.size() / BlockSize;
     y_ = y;
     colors_ = colors;
-    for (std::size_t block = completeBefore; block < y_.size() / BlockSize; ++block) {
-        Place(0, Scan(block * BlockSize, (block + 1) * BlockSize));
+    const std::size_t complete = y_.size() / BlockSize;
+    for (std::size_t block = completeBefore; block < complete;) {
+        if (fastPaths_ && block % GroupBlocks == 0 && complete - block >= GroupBlocks) {
+            PlaceGroup(block);
+            block += GroupBlocks;
+        } else {
+            Place(0, Scan(block * BlockSize, (block + 1) * BlockSize));
+            ++block;
+        }
     }
     PlaceParts();
+}
+
+void SummaryPyramid::PlaceGroup(std::size_t firstBlock) {
+    assert(firstBlock % GroupBlocks == 0 && (firstBlock + GroupBlocks) * BlockSize <= y_.size());
+    std::array<Node, GroupBlocks> nodes;
+    const std::size_t first = firstBlock * BlockSize;
+    const auto colored = [this](std::size_t from, const vector_kernels::BlockExtent& extent) {
+        const std::uint32_t color = hasColors_ ? colors_[from] : 0U;
+        const bool same = !hasColors_ || colors_.SameOver(from, from + BlockSize);
+        return Node(extent.Min, extent.Max, extent.Step, color, same);
+    };
+    const std::int32_t* const whole = y_.Visit([](auto values) {
+        using T = typename decltype(values)::value_type;
+        if constexpr (std::is_same_v<T, std::int32_t>) {
+            return values.data();
+        } else {
+            return static_cast<const std::int32_t*>(nullptr);
+        }
+    });
+    if (whole != nullptr && first > 0) {
+        // The kernel reads the point before each block, which the series'
+        // first block lacks.
+        std::array<vector_kernels::BlockExtent, GroupBlocks> extents;
+        vector_kernels::BlockExtents(whole, first, GroupBlocks, extents.data());
+        for (std::size_t block = 0; block < GroupBlocks; ++block) {
+            nodes[block] = colored(first + block * BlockSize, extents[block]);
+        }
+    } else {
+        for (std::size_t block = 0; block < GroupBlocks; ++block) {
+            const std::size_t from = first + block * BlockSize;
+            nodes[block] = Scan(from, from + BlockSize);
+        }
+    }
+    while (levels_.size() < InnerLevel) {
+        levels_.emplace_back();
+    }
+    // Each level below takes the group's nodes there, and merges them
+    // pairwise into those of the level above.
+    std::size_t count = GroupBlocks;
+    for (std::size_t level = 0; level < InnerLevel; ++level, count /= 2) {
+        std::vector<Node>& here = levels_[level].Nodes;
+        here.insert(here.end(), nodes.begin(), nodes.begin() + static_cast<std::ptrdiff_t>(count));
+        for (std::size_t pair = 0; pair < count / 2; ++pair) {
+            nodes[pair] = Merged(nodes[2 * pair], nodes[2 * pair + 1]);
+        }
+    }
+    Place(InnerLevel, nodes[0]);
 }
 
 void SummaryPyramid::Place(std::size_t level, const Node& node) {

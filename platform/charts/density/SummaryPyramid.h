@@ -205,9 +205,10 @@ public:
     /// Bytes held by the pyramid itself (not the indexed arrays).
     std::size_t MemoryBytes() const;
 
-    /// Whether a ragged end's own block may stand in for its scan: off,
-    /// every ragged end is scanned, the plain way that tests hold the
-    /// other to.
+    /// Whether a ragged end's own block may stand in for its scan, and
+    /// whether the blocks under a node of InnerLevel are taken in together:
+    /// off, every ragged end is scanned and every block placed alone, the
+    /// plain way that tests hold the other to.
     void UseFastPaths(bool on) { fastPaths_ = on; }
     /// Whether the points of a block summed up by `part` can change neither
     /// the extremes nor the colour sameness of points summed up by
@@ -232,6 +233,13 @@ private:
     // Takes in `node`, the next of `level`, with the values next to its
     // extremes, and the node above once its pair is complete.
     void Place(std::size_t level, const Node& node);
+    // Blocks under one node of InnerLevel.
+    static constexpr std::size_t GroupBlocks = std::size_t{1} << InnerLevel;
+    // Takes in the GroupBlocks blocks from `firstBlock`, a multiple of
+    // GroupBlocks and the next block to place, all of whose points exist:
+    // what Place does block by block, with the levels below InnerLevel
+    // filled in one go.
+    void PlaceGroup(std::size_t firstBlock);
     // Gives the nodes of OccupancyLevel that lack them their parts, once the
     // grid is made from the first of them.
     void PlaceParts();

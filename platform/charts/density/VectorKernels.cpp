@@ -11,6 +11,11 @@ VALUECHART_WIDE Extent WideWholeExtent(const std::int32_t* y, std::size_t first,
     return WholeExtentLoop(y, first, last);
 }
 
+VALUECHART_WIDE void WideBlockExtents(const std::int32_t* y, std::size_t first, std::size_t blocks,
+                                      BlockExtent* extents) {
+    BlockExtentsLoop(y, first, blocks, extents);
+}
+
 VALUECHART_WIDE std::pair<double, double> WideNextToExtremes(const std::int32_t* y,
                                                              std::size_t first, std::size_t last,
                                                              std::int32_t min, std::int32_t max) {

@@ -23,9 +23,13 @@ struct Extent {
     double Step;
 };
 
-/// |a - b| < 2^32 always fits an unsigned 32-bit distance.
+/// |a - b| < 2^32 always fits an unsigned 32-bit distance. The difference
+/// is negated by a mask, not chosen by a comparison, which the compiler
+/// would make a branch that keeps a loop of these from vector code.
 inline std::uint32_t Distance(std::int32_t a, std::int32_t b) {
-    return static_cast<std::uint32_t>(std::max(a, b)) - static_cast<std::uint32_t>(std::min(a, b));
+    const std::uint32_t below = a < b ? ~0U : 0U;
+    const std::uint32_t difference = static_cast<std::uint32_t>(a) - static_cast<std::uint32_t>(b);
+    return (difference ^ below) - below;
 }
 
 /// The extent of y[first, last), first < last, the step into y[first] from
@@ -52,6 +56,56 @@ Extent WideWholeExtent(const std::int32_t* y, std::size_t first, std::size_t las
 inline Extent WholeExtent(const std::int32_t* y, std::size_t first, std::size_t last) {
     return vector_code::WideVectors() ? WideWholeExtent(y, first, last)
                                       : ScalarWholeExtent(y, first, last);
+}
+
+/// The extremes and largest step of one block of whole values, exact.
+struct BlockExtent {
+    std::int32_t Min;
+    std::int32_t Max;
+    std::uint32_t Step;
+};
+
+/// The points a block of BlockExtents holds.
+constexpr std::size_t ExtentBlock = 64;
+
+/// The extent of each of `blocks` whole blocks of ExtentBlock points from
+/// y[first], first > 0, the step into each block's first point included.
+/// A fixed count of points a block and a point before every one let the
+/// compiler make each block's loop straight vector code with no ragged
+/// ends: a build runs this over every point of a load.
+[[gnu::always_inline]] inline void BlockExtentsLoop(const std::int32_t* y, std::size_t first,
+                                                    std::size_t blocks, BlockExtent* extents) {
+    for (std::size_t block = 0; block < blocks; ++block) {
+        const std::int32_t* const points = y + first + block * ExtentBlock;
+        const std::int32_t* const before = points - 1;
+        std::int32_t lo = points[0];
+        std::int32_t hi = points[0];
+        std::uint32_t step = 0;
+        for (std::size_t i = 0; i < ExtentBlock; ++i) {
+            const std::int32_t value = points[i];
+            const std::uint32_t distance = Distance(value, before[i]);
+            lo = value < lo ? value : lo;
+            hi = hi < value ? value : hi;
+            step = step < distance ? distance : step;
+        }
+        extents[block] = {lo, hi, step};
+    }
+}
+
+inline void ScalarBlockExtents(const std::int32_t* y, std::size_t first, std::size_t blocks,
+                               BlockExtent* extents) {
+    BlockExtentsLoop(y, first, blocks, extents);
+}
+void WideBlockExtents(const std::int32_t* y, std::size_t first, std::size_t blocks,
+                      BlockExtent* extents);
+
+inline void BlockExtents(const std::int32_t* y, std::size_t first, std::size_t blocks,
+                         BlockExtent* extents) {
+    if (vector_code::WideVectors()) {
+        WideBlockExtents(y, first, blocks, extents);
+        return;
+    }
+    ScalarBlockExtents(y, first, blocks, extents);
 }
 
 /// The least y above `min` and the greatest below `max` among y[first,
@@ -100,24 +154,31 @@ using PartFlags = std::array<std::uint8_t, PartCount>;
 
 /// Sets seen[part] for the part of the grid from `min` at `scale` parts a
 /// unit that each of y[first, last) lies in, every one within the grid. The
-/// parts of a chunk are worked out apart from the writes, in a loop the
-/// compiler turns into vector code; only the greatest value can reach the
-/// part past the last.
+/// parts of a chunk are worked out apart from the writes, in a loop of a
+/// fixed count that the compiler turns into vector code; only the greatest
+/// value can reach the part past the last.
 template <class T>
 [[gnu::always_inline]] inline void MarkPartsLoop(const T* y, std::size_t first, std::size_t last,
                                                  double min, double scale, PartFlags& seen) {
-    constexpr std::size_t Chunk = 64;
+    constexpr std::size_t Chunk = 16;
     constexpr auto Last = static_cast<double>(PartCount - 1);
-    std::array<std::int32_t, Chunk> parts{};
-    for (std::size_t from = first; from < last; from += Chunk) {
-        const std::size_t count = std::min(Chunk, last - from);
-        for (std::size_t k = 0; k < count; ++k) {
-            const double part = (static_cast<double>(y[from + k]) - min) * scale;
-            parts[k] = static_cast<std::int32_t>(part < Last ? part : Last);
+    const auto partOf = [min, scale](T value) {
+        const double part = (static_cast<double>(value) - min) * scale;
+        return static_cast<std::uint32_t>(static_cast<std::int32_t>(part < Last ? part : Last));
+    };
+    std::size_t i = first;
+    for (; i + Chunk <= last; i += Chunk) {
+        // Every element is written before it is read.
+        std::array<std::uint32_t, Chunk> parts;
+        for (std::size_t k = 0; k < Chunk; ++k) {
+            parts[k] = partOf(y[i + k]);
         }
-        for (std::size_t k = 0; k < count; ++k) {
-            seen[static_cast<std::uint32_t>(parts[k])] = 1;
+        for (const std::uint32_t part : parts) {
+            seen[part] = 1;
         }
+    }
+    for (; i < last; ++i) {
+        seen[partOf(y[i])] = 1;
     }
 }
 
