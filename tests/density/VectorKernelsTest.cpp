@@ -125,6 +125,11 @@ TEST_F(VectorKernels, MarkPartsTwinsAgree) {
         vector_kernels::ScalarMarkParts(y.data(), range.First, range.Last, *lo, scale, scalar);
         vector_kernels::WideMarkParts(y.data(), range.First, range.Last, *lo, scale, wide);
         ASSERT_EQ(wide, scalar);
+        if (vector_choice::ProcessorHas512BitVectors()) {
+            vector_kernels::PartFlags wider{};
+            vector_kernels::WiderMarkParts(y.data(), range.First, range.Last, *lo, scale, wider);
+            ASSERT_EQ(wider, scalar);
+        }
     });
 }
 

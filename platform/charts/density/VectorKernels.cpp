@@ -2,8 +2,8 @@
 
 // Each wide twin is its scalar twin's loop compiled for 256-bit vectors,
 // which also have the 32-bit minimum and maximum and the per-lane shifts
-// that the base instruction set lacks. Elsewhere than on x86-64 it is the
-// scalar twin itself.
+// that the base instruction set lacks; a wider twin, the same loop for
+// 512-bit vectors. Elsewhere than on x86-64 each is the scalar twin itself.
 
 namespace vector_kernels {
 
@@ -24,6 +24,11 @@ VALUECHART_WIDE std::pair<double, double> WideNextToExtremes(const std::int32_t*
 
 VALUECHART_WIDE void WideMarkParts(const std::int32_t* y, std::size_t first, std::size_t last,
                                    double min, double scale, PartFlags& seen) {
+    MarkPartsLoop(y, first, last, min, scale, seen);
+}
+
+VALUECHART_WIDER void WiderMarkParts(const std::int32_t* y, std::size_t first, std::size_t last,
+                                     double min, double scale, PartFlags& seen) {
     MarkPartsLoop(y, first, last, min, scale, seen);
 }
 

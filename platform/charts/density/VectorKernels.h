@@ -160,25 +160,24 @@ using PartFlags = std::array<std::uint8_t, PartCount>;
 template <class T>
 [[gnu::always_inline]] inline void MarkPartsLoop(const T* y, std::size_t first, std::size_t last,
                                                  double min, double scale, PartFlags& seen) {
-    constexpr std::size_t Chunk = 16;
+    constexpr std::size_t Chunk = 64;
     constexpr auto Last = static_cast<double>(PartCount - 1);
-    const auto partOf = [min, scale](T value) {
-        const double part = (static_cast<double>(value) - min) * scale;
-        return static_cast<std::uint32_t>(static_cast<std::int32_t>(part < Last ? part : Last));
-    };
     std::size_t i = first;
     for (; i + Chunk <= last; i += Chunk) {
         // Every element is written before it is read.
-        std::array<std::uint32_t, Chunk> parts;
+        std::array<std::int32_t, Chunk> parts;
+        const T* const values = y + i;
         for (std::size_t k = 0; k < Chunk; ++k) {
-            parts[k] = partOf(y[i + k]);
+            const double part = (static_cast<double>(values[k]) - min) * scale;
+            parts[k] = static_cast<std::int32_t>(part < Last ? part : Last);
         }
-        for (const std::uint32_t part : parts) {
-            seen[part] = 1;
+        for (const std::int32_t part : parts) {
+            seen[static_cast<std::uint32_t>(part)] = 1;
         }
     }
     for (; i < last; ++i) {
-        seen[partOf(y[i])] = 1;
+        const double part = (static_cast<double>(y[i]) - min) * scale;
+        seen[static_cast<std::uint32_t>(static_cast<std::int32_t>(part < Last ? part : Last))] = 1;
     }
 }
 
@@ -189,11 +188,18 @@ void ScalarMarkParts(const T* y, std::size_t first, std::size_t last, double min
 }
 void WideMarkParts(const std::int32_t* y, std::size_t first, std::size_t last, double min,
                    double scale, PartFlags& seen);
+/// Twice the lanes of the wide twin: dense noise sends every point here.
+void WiderMarkParts(const std::int32_t* y, std::size_t first, std::size_t last, double min,
+                    double scale, PartFlags& seen);
 
 template <class T>
 void MarkParts(const T* y, std::size_t first, std::size_t last, double min, double scale,
                PartFlags& seen) {
     if constexpr (std::is_same_v<T, std::int32_t>) {
+        if (vector_code::WiderVectors()) {
+            WiderMarkParts(y, first, last, min, scale, seen);
+            return;
+        }
         if (vector_code::WideVectors()) {
             WideMarkParts(y, first, last, min, scale, seen);
             return;
