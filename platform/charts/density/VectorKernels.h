@@ -171,8 +171,13 @@ template <class T>
             const double part = (static_cast<double>(values[k]) - min) * scale;
             parts[k] = static_cast<std::int32_t>(part < Last ? part : Last);
         }
-        for (const std::int32_t part : parts) {
-            seen[static_cast<std::uint32_t>(part)] = 1;
+        // Several stores a turn: the loop's own count and branch would
+        // otherwise cost as much as its one store.
+        for (std::size_t k = 0; k < Chunk; k += 4) {
+            seen[static_cast<std::uint32_t>(parts[k])] = 1;
+            seen[static_cast<std::uint32_t>(parts[k + 1])] = 1;
+            seen[static_cast<std::uint32_t>(parts[k + 2])] = 1;
+            seen[static_cast<std::uint32_t>(parts[k + 3])] = 1;
         }
     }
     for (; i < last; ++i) {
