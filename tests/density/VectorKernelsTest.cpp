@@ -133,6 +133,26 @@ TEST_F(VectorKernels, MarkPartsTwinsAgree) {
     });
 }
 
+TEST_F(VectorKernels, PackFlagsTwinsAgree) {
+    if (!vector_choice::ProcessorHas512BitVectors()) {
+        GTEST_SKIP() << "no 512-bit vectors on this processor";
+    }
+    std::mt19937 random(11);
+    // None, one at either end, every one, and a few or most at random.
+    for (int i = 0; i < ShortArrays; ++i) {
+        vector_kernels::PartFlags seen{};
+        const int kind = i % 5;
+        if (kind == 1) {
+            seen[i % 2 == 0 ? 0 : seen.size() - 1] = 1;
+        }
+        const unsigned threshold = kind == 3 ? 10U : 90U;
+        for (std::uint8_t& flag : seen) {
+            flag = kind == 2 || (kind >= 3 && random() % 100 < threshold) ? 1 : flag;
+        }
+        ASSERT_EQ(vector_kernels::WiderPackFlags(seen), vector_kernels::ScalarPackFlags(seen));
+    }
+}
+
 TEST_F(VectorKernels, ChooseWordsTwinsAgree) {
     std::mt19937_64 random(5);
     for (std::size_t i = 0; i < Long; ++i) {

@@ -1,11 +1,9 @@
 #include "platform/charts/density/SummaryPyramid.h"
 
-#include "platform/charts/density/RowBits.h"
 #include "platform/charts/density/VectorKernels.h"
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cassert>
 #include <initializer_list>
 #include <limits>
@@ -17,20 +15,6 @@
 namespace {
 
 constexpr double Infinity = std::numeric_limits<double>::infinity();
-
-// The least float not below `step` (which is never negative): rounding a
-// step up can only make a stretch look less steady, never more.
-float RoundedUp(double step) {
-    if (step > std::numeric_limits<float>::max()) {
-        return std::numeric_limits<float>::infinity();
-    }
-    const auto rounded = static_cast<float>(step);
-    // The next float up from a finite one that is not negative is the next
-    // bit pattern.
-    return static_cast<double>(rounded) < step
-               ? std::bit_cast<float>(std::bit_cast<std::uint32_t>(rounded) + 1U)
-               : rounded;
-}
 
 // Min, max and the largest step of y[first, last), for the type y is stored in.
 using vector_kernels::Extent;
@@ -91,10 +75,6 @@ std::pair<double, double> Between(std::initializer_list<double> values, double l
 } // namespace
 
 static_assert(SummaryPyramid::OccupancyBins == vector_kernels::PartCount);
-
-SummaryPyramid::Node::Node(double min, double max, double step, std::uint32_t color, bool sameColor)
-    : min_(min), max_(max), step_(std::copysign(RoundedUp(step), sameColor ? 1.0F : -1.0F)),
-      color_(color) {}
 
 SummaryPyramid::Inner Merged(const SummaryPyramid::Inner& a, const SummaryPyramid::Inner& b) {
     SummaryPyramid::Inner node;
@@ -161,10 +141,7 @@ SummaryPyramid::Occupancy SummaryPyramid::ScanOccupancy(std::size_t first, std::
     if (run < last) {
         mark(run, last);
     }
-    for (std::size_t w = 0; w < bits.size(); ++w) {
-        bits[w] = PackedBytes(seen.data() + w * 64);
-    }
-    return bits;
+    return vector_kernels::PackFlags(seen);
 }
 
 SummaryPyramid::Node SummaryPyramid::Scan(std::size_t first, std::size_t last) const {

@@ -3,9 +3,11 @@
 #include "platform/charts/density/PointViews.h"
 
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -49,8 +51,11 @@ public:
     class Node {
     public:
         Node() = default;
-        /// `step` is kept as the least float not below it.
-        Node(double min, double max, double step, std::uint32_t color = 0, bool sameColor = true);
+        /// `step` is kept as the least float not below it. Inline: a build
+        /// makes one for every block.
+        Node(double min, double max, double step, std::uint32_t color = 0, bool sameColor = true)
+            : min_(min), max_(max), step_(std::copysign(RoundedUp(step), sameColor ? 1.0F : -1.0F)),
+              color_(color) {}
 
         /// Data units, least and greatest y.
         double Min() const { return min_; }
@@ -78,6 +83,21 @@ public:
         }
 
     private:
+        // The least float not below `step` (which is never negative):
+        // rounding a step up can only make a stretch look less steady, never
+        // more.
+        static float RoundedUp(double step) {
+            if (step > std::numeric_limits<float>::max()) {
+                return std::numeric_limits<float>::infinity();
+            }
+            const auto rounded = static_cast<float>(step);
+            // The next float up from a finite one that is not negative is the
+            // next bit pattern.
+            return static_cast<double>(rounded) < step
+                       ? std::bit_cast<float>(std::bit_cast<std::uint32_t>(rounded) + 1U)
+                       : rounded;
+        }
+
         double min_ = 0;
         double max_ = 0;
         float step_ = 0; // the sign bit, never needed for a step, is set for mixed colours

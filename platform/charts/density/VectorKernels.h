@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/charts/density/RowBits.h"
 #include "platform/charts/density/VectorCode.h"
 
 #include <algorithm>
@@ -211,6 +212,24 @@ void MarkParts(const T* y, std::size_t first, std::size_t last, double min, doub
         }
     }
     ScalarMarkParts(y, first, last, min, scale, seen);
+}
+
+/// The flags as bits: bit b % 64 of word b / 64 for part b.
+using PartBits = std::array<std::uint64_t, PartCount / 64>;
+
+/// `seen`, each flag 0 or 1, packed into bits, 64 flags a word.
+inline PartBits ScalarPackFlags(const PartFlags& seen) {
+    PartBits bits{};
+    for (std::size_t w = 0; w < bits.size(); ++w) {
+        bits[w] = PackedBytes(seen.data() + w * 64);
+    }
+    return bits;
+}
+/// One test of 64 flags at a time.
+PartBits WiderPackFlags(const PartFlags& seen);
+
+inline PartBits PackFlags(const PartFlags& seen) {
+    return vector_code::WiderVectors() ? WiderPackFlags(seen) : ScalarPackFlags(seen);
 }
 
 /// Writes `color` into the words of `line` (64 of them) whose bits are set
