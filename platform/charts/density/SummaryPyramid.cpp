@@ -192,7 +192,6 @@ void SummaryPyramid::Append(const YView& y, const ColorView& colors) {
 
 void SummaryPyramid::PlaceGroup(std::size_t firstBlock) {
     assert(firstBlock % GroupBlocks == 0 && (firstBlock + GroupBlocks) * BlockSize <= y_.size());
-    std::array<Node, GroupBlocks> nodes;
     const std::size_t first = firstBlock * BlockSize;
     const auto colored = [this](std::size_t from, const vector_kernels::BlockExtent& extent) {
         const std::uint32_t color = hasColors_ ? colors_[from] : 0U;
@@ -207,20 +206,22 @@ void SummaryPyramid::PlaceGroup(std::size_t firstBlock) {
             return static_cast<const std::int32_t*>(nullptr);
         }
     });
-    if (whole != nullptr && first > 0) {
-        // The kernel reads the point before each block, which the series'
-        // first block lacks.
-        std::array<vector_kernels::BlockExtent, GroupBlocks> extents;
+    // The kernel reads the point before each block, which the series' first
+    // block lacks.
+    const bool kernel = whole != nullptr && first > 0;
+    std::array<vector_kernels::BlockExtent, GroupBlocks> extents;
+    if (kernel) {
         vector_kernels::BlockExtents(whole, first, GroupBlocks, extents.data());
-        for (std::size_t block = 0; block < GroupBlocks; ++block) {
-            nodes[block] = colored(first + block * BlockSize, extents[block]);
-        }
-    } else {
-        for (std::size_t block = 0; block < GroupBlocks; ++block) {
-            const std::size_t from = first + block * BlockSize;
-            nodes[block] = Scan(from, from + BlockSize);
-        }
     }
+    // Made in place, not assigned over nodes made empty first.
+    std::array<Node, GroupBlocks> nodes = [&]<std::size_t... Block>(std::index_sequence<Block...>) {
+        const auto node = [&](std::size_t block) {
+            const std::size_t from = first + block * BlockSize;
+            return kernel ? colored(from, extents[block]) : Scan(from, from + BlockSize);
+        };
+        return std::array<Node, GroupBlocks>{node(Block)...};
+    }
+    (std::make_index_sequence<GroupBlocks>{});
     while (levels_.size() < InnerLevel) {
         levels_.emplace_back();
     }

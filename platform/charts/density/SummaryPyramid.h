@@ -92,10 +92,10 @@ public:
             }
             const auto rounded = static_cast<float>(step);
             // The next float up from a finite one that is not negative is the
-            // next bit pattern.
-            return static_cast<double>(rounded) < step
-                       ? std::bit_cast<float>(std::bit_cast<std::uint32_t>(rounded) + 1U)
-                       : rounded;
+            // next bit pattern; added, not chosen, as noise rounds either way
+            // at random and a branch would guess wrong half the time.
+            const auto below = static_cast<std::uint32_t>(static_cast<double>(rounded) < step);
+            return std::bit_cast<float>(std::bit_cast<std::uint32_t>(rounded) + below);
         }
 
         double min_ = 0;
