@@ -259,6 +259,86 @@ TEST(SummaryPyramid, NodesAndScansSumUpTheirPointsAfterBuildOrAppends) {
     }
 }
 
+// Whether two pyramids hold the same nodes, inner values, grid and parts.
+::testing::AssertionResult Identical(const SummaryPyramid& got, const SummaryPyramid& want) {
+    if (got.Levels() != want.Levels()) {
+        return ::testing::AssertionFailure() << got.Levels() << " levels, not " << want.Levels();
+    }
+    for (std::size_t level = 0; level < want.Levels(); ++level) {
+        if (got.Nodes(level) != want.Nodes(level)) {
+            return ::testing::AssertionFailure() << "level " << level << " has " << got.Nodes(level)
+                                                 << " nodes, not " << want.Nodes(level);
+        }
+        for (std::size_t index = 0; index < want.Nodes(level); ++index) {
+            const SummaryPyramid::Node& a = got.At(level, index);
+            const SummaryPyramid::Node& b = want.At(level, index);
+            const auto inner = [](const std::optional<SummaryPyramid::Inner>& node) {
+                return node ? std::vector<double>{node->Min, node->Max, node->InnerMin,
+                                                  node->InnerMax}
+                            : std::vector<double>{};
+            };
+            const bool parts = level != SummaryPyramid::OccupancyLevel ||
+                               got.OccupancyAt(index) == want.OccupancyAt(index);
+            if (a.Min() != b.Min() || a.Max() != b.Max() || a.Step() != b.Step() ||
+                a.SameColor() != b.SameColor() || a.Color() != b.Color() ||
+                inner(got.InnerAt(level, index)) != inner(want.InnerAt(level, index)) || !parts) {
+                return ::testing::AssertionFailure() << "level " << level << ", node " << index;
+            }
+        }
+    }
+    const SummaryPyramid::OccupancyGrid a = got.Grid();
+    const SummaryPyramid::OccupancyGrid b = want.Grid();
+    if (a.Min != b.Min || a.Max != b.Max || a.Scale != b.Scale) {
+        return ::testing::AssertionFailure() << "another grid";
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// The blocks under a node of InnerLevel are taken in together where all of
+// them are new, whole y by a kernel from the second such node on; block by
+// block, the plain way, gives the same pyramid. Sizes on either side of one,
+// two and nine such nodes, built at once or appended in cuts across them.
+TEST(SummaryPyramid, GroupsOfBlocksGiveWhatBlockByBlockGives) {
+    constexpr std::size_t Group = SummaryPyramid::Span(SummaryPyramid::InnerLevel);
+    for (const Shape shape : {Shape::Walk, Shape::Extremes, Shape::Spikes}) {
+        for (const std::size_t size : {Group - 1, Group, Group + 1, 2 * Group - 1, 2 * Group,
+                                       2 * Group + 1, 9 * Group - 1, 9 * Group, 9 * Group + 1}) {
+            for (const bool whole : {true, false}) {
+                for (const bool colors : {false, true}) {
+                    SCOPED_TRACE(std::to_string(static_cast<int>(shape)) + " over " +
+                                 std::to_string(size) + (whole ? " whole" : " wide") +
+                                 (colors ? " coloured" : ""));
+                    const Series series = Make(shape, size, colors, 5);
+                    const Stored stored = Store(series, whole);
+                    SummaryPyramid fast;
+                    fast.Build(stored.View(), ColorView(series.colors));
+                    SummaryPyramid plain;
+                    plain.UseFastPaths(false);
+                    plain.Build(stored.View(), ColorView(series.colors));
+                    ASSERT_TRUE(Identical(fast, plain));
+                    // Each cut's points, in arrays of their own, as a load
+                    // that moves them as they grow.
+                    SummaryPyramid appended;
+                    SummaryPyramid appendedPlain;
+                    appendedPlain.UseFastPaths(false);
+                    Series prefix;
+                    for (const std::size_t cut : {Group / 2, Group + 64, 2 * Group + 3, size}) {
+                        const auto end = static_cast<std::ptrdiff_t>(std::min(cut, size));
+                        prefix.y.assign(series.y.begin(), series.y.begin() + end);
+                        prefix.colors.assign(series.colors.begin(),
+                                             series.colors.begin() + (colors ? end : 0));
+                        prefix.y.shrink_to_fit();
+                        const Stored part = Store(prefix, whole);
+                        appended.Append(part.View(), ColorView(prefix.colors));
+                        appendedPlain.Append(part.View(), ColorView(prefix.colors));
+                    }
+                    ASSERT_TRUE(Identical(appended, appendedPlain));
+                }
+            }
+        }
+    }
+}
+
 // Every range of a few blocks, and random ones of a long series, against the
 // model: the ragged ends scanned, the blocks between them from the nodes;
 // and the bounds that the nodes alone give.
