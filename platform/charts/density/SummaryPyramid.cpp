@@ -148,9 +148,14 @@ SummaryPyramid::Node SummaryPyramid::Scan(std::size_t first, std::size_t last) c
     assert(first < last && last <= y_.size());
     const Extent extent =
         y_.Visit([first, last](auto values) { return ScanValues(values, first, last); });
+    return WithColors(first, last, extent.Min, extent.Max, extent.Step);
+}
+
+SummaryPyramid::Node SummaryPyramid::WithColors(std::size_t first, std::size_t last, double min,
+                                                double max, double step) const {
     const std::uint32_t color = hasColors_ ? colors_[first] : 0U;
     const bool same = !hasColors_ || colors_.SameOver(first, last);
-    return {extent.Min, extent.Max, extent.Step, color, same};
+    return {min, max, step, color, same};
 }
 
 void SummaryPyramid::Build(const YView& y, const ColorView& colors) {
@@ -193,11 +198,6 @@ void SummaryPyramid::Append(const YView& y, const ColorView& colors) {
 void SummaryPyramid::PlaceGroup(std::size_t firstBlock) {
     assert(firstBlock % GroupBlocks == 0 && (firstBlock + GroupBlocks) * BlockSize <= y_.size());
     const std::size_t first = firstBlock * BlockSize;
-    const auto colored = [this](std::size_t from, const vector_kernels::BlockExtent& extent) {
-        const std::uint32_t color = hasColors_ ? colors_[from] : 0U;
-        const bool same = !hasColors_ || colors_.SameOver(from, from + BlockSize);
-        return Node(extent.Min, extent.Max, extent.Step, color, same);
-    };
     const std::int32_t* const whole = y_.Visit([](auto values) {
         using T = typename decltype(values)::value_type;
         if constexpr (std::is_same_v<T, std::int32_t>) {
@@ -217,7 +217,9 @@ void SummaryPyramid::PlaceGroup(std::size_t firstBlock) {
     std::array<Node, GroupBlocks> nodes = [&]<std::size_t... Block>(std::index_sequence<Block...>) {
         const auto node = [&](std::size_t block) {
             const std::size_t from = first + block * BlockSize;
-            return kernel ? colored(from, extents[block]) : Scan(from, from + BlockSize);
+            const vector_kernels::BlockExtent& extent = extents[block];
+            return kernel ? WithColors(from, from + BlockSize, extent.Min, extent.Max, extent.Step)
+                          : Scan(from, from + BlockSize);
         };
         return std::array<Node, GroupBlocks>{node(Block)...};
     }

@@ -270,6 +270,9 @@ private:
     // those `beside` sums up: `beside` itself when the block cannot change
     // it, a scan otherwise.
     Node RaggedBeside(std::size_t first, std::size_t last, const Node& beside) const;
+    // The node of the points [first, last), whose extremes and largest step
+    // are known, with their colours.
+    Node WithColors(std::size_t first, std::size_t last, double min, double max, double step) const;
     // The occupancy on grid_ of the points [first, last) that `node` sums up;
     // none when they are not all within it.
     Occupancy ScanOccupancy(std::size_t first, std::size_t last, const Node& node) const;
