@@ -372,7 +372,7 @@ TEST(LineSeries, ReplacingWithValuesEqualsClearingAndAddingThem) {
         {"ExtremesInTheBlocks", TChartValueList::loAscending, true, 1, 1,
          Scattered(1024, 1023, 511)},
         {"ExtremesPastTheBlocks", TChartValueList::loAscending, true, 1, 1,
-         Scattered(64 * 9 + 5, 64 * 9 + 4, 64 * 9)},
+         Scattered(std::size_t{64} * 9 + 5, std::size_t{64} * 9 + 4, std::size_t{64} * 9)},
         {"Unordered", TChartValueList::loNone, true, 1, 1, walk},
         {"Descending", TChartValueList::loDescending, false, 1, 1, walk},
         {"DescendingOnePoint", TChartValueList::loDescending, false, 1, 1, {9}},
