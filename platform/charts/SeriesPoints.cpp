@@ -1,6 +1,7 @@
 #include "platform/charts/SeriesPoints.h"
 
 #include <algorithm>
+#include <tuple>
 #include <type_traits>
 #include <utility>
 
@@ -8,26 +9,41 @@
 static_assert(std::is_nothrow_move_constructible_v<SeriesPoints>);
 static_assert(std::is_nothrow_move_assignable_v<SeriesPoints>);
 
-SeriesPoints SeriesPoints::OfValues(std::vector<std::int32_t>&& values, std::uint32_t color) {
+void SeriesPoints::TakeValues(std::vector<std::int32_t>&& values, std::uint32_t color) {
     SeriesPoints points;
     const std::size_t count = values.size();
+    if (count != 0) {
+        // The one run's room first: nothing after it allocates but the
+        // summaries, which may do without.
+        points.ColorRuns.reserve(1);
+        points.ColorRuns.push_back({0, color});
+        points.YWhole = WholeValues(std::move(values));
+    }
+    // The old points go before the summaries are built, which then take the
+    // memory they gave back.
+    *this = std::move(points);
+    UpdateSummaries();
     if (count == 0) {
-        return points;
+        return;
     }
-    // The one run's room first: nothing after it allocates.
-    points.ColorRuns.reserve(1);
-    points.ColorRuns.push_back({0, color});
-    points.YWhole = WholeValues(std::move(values));
-    // One pass over plain integers, which the compiler turns into vector code.
-    std::int32_t low = points.YWhole[0];
-    std::int32_t high = low;
-    for (const std::int32_t y : points.YWhole) {
-        low = std::min(low, y);
-        high = std::max(high, y);
+    // The summaries know the extremes without another pass over millions of
+    // values; without them, one pass over plain integers, which the
+    // compiler turns into vector code.
+    double low = 0;
+    double high = 0;
+    if (const SummaryPyramid* pyramid = Summaries.Pyramid(YValues()); pyramid != nullptr) {
+        std::tie(low, high) = pyramid->MinMax(0, count);
+    } else {
+        std::int32_t least = YWhole[0];
+        std::int32_t greatest = least;
+        for (const std::int32_t y : YWhole) {
+            least = std::min(least, y);
+            greatest = std::max(greatest, y);
+        }
+        low = least;
+        high = greatest;
     }
-    points.Extents = {true, 0, static_cast<double>(count - 1), static_cast<double>(low),
-                      static_cast<double>(high)};
-    return points;
+    Extents = {true, 0, static_cast<double>(count - 1), low, high};
 }
 
 void SeriesPoints::UpdateSummaries() noexcept {

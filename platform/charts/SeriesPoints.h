@@ -36,10 +36,10 @@ struct SeriesPoints {
     // Of y and the colours, for drawing; see UpdateSummaries.
     SeriesSummaries Summaries;
 
-    /// The points (i, values[i]) for i = 0, 1, 2, ..., all in `color`, held
-    /// in the memory of `values`. On failure (out of memory) `values` is
-    /// untouched.
-    static SeriesPoints OfValues(std::vector<std::int32_t>&& values, std::uint32_t color);
+    /// Becomes the points (i, values[i]) for i = 0, 1, 2, ..., all in
+    /// `color`, held in the memory of `values`, with their summaries. On
+    /// failure (out of memory) the points and `values` are untouched.
+    void TakeValues(std::vector<std::int32_t>&& values, std::uint32_t color);
 
     /// The count of points: the y list in use holds one value per point.
     std::size_t Size() const { return YWide ? YDoubles.size() : YWhole.size(); }

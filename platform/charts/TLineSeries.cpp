@@ -106,11 +106,8 @@ void TLineSeries::ReplaceWithValues(std::vector<std::int32_t>&& values, TColor c
     }
     const std::size_t count = values.size();
     // Points at x = index with whole y are what the compact form holds: the
-    // list becomes the y values as it is. The old points go only once the
-    // new stand, and the summaries come after them, in the memory they gave
-    // back.
-    points_ = SeriesPoints::OfValues(std::move(values), color.Value);
-    points_.UpdateSummaries();
+    // list becomes the y values as it is.
+    points_.TakeValues(std::move(values), color.Value);
     ReportReplaced(count);
 }
 

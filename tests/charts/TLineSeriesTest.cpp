@@ -336,6 +336,19 @@ std::string Difference(const TLineSeries& got, const TLineSeries& want) {
     return {};
 }
 
+// Scattered values with their least at `lowAt` and their greatest at
+// `highAt`: a load finds its extremes from its summaries' nodes and the
+// points past their last whole block, so these sit on either side of that.
+std::vector<std::int32_t> Scattered(std::size_t count, std::size_t lowAt, std::size_t highAt) {
+    std::vector<std::int32_t> values(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        values[i] = static_cast<std::int32_t>((i * 7919) % 20011) - 10000;
+    }
+    values[lowAt] = -2147483647 - 1;
+    values[highAt] = 2147483647;
+    return values;
+}
+
 // Whatever the series' settings and whatever it held, replacing its points
 // by a list gives what clearing it and adding the list point by point gives,
 // and the points added after that land alike; where the compact form holds
@@ -355,6 +368,11 @@ TEST(LineSeries, ReplacingWithValuesEqualsClearingAndAddingThem) {
     };
     const Row rows[] = {
         {"Ascending", TChartValueList::loAscending, true, 1, 1, walk},
+        {"UnderABlock", TChartValueList::loAscending, true, 1, 1, Scattered(63, 62, 0)},
+        {"ExtremesInTheBlocks", TChartValueList::loAscending, true, 1, 1,
+         Scattered(1024, 1023, 511)},
+        {"ExtremesPastTheBlocks", TChartValueList::loAscending, true, 1, 1,
+         Scattered(std::size_t{64} * 9 + 5, std::size_t{64} * 9 + 4, std::size_t{64} * 9)},
         {"Unordered", TChartValueList::loNone, true, 1, 1, walk},
         {"Descending", TChartValueList::loDescending, false, 1, 1, walk},
         {"DescendingOnePoint", TChartValueList::loDescending, false, 1, 1, {9}},

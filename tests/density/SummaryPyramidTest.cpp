@@ -69,6 +69,7 @@ enum class Shape {
     Walk,      // steps of every size, a few far larger ones
     Extremes,  // whole numbers over the whole 32-bit range, steps up to 2^32 - 1
     Spikes,    // one value, with now and then one of two others far off
+    Mixed,     // blocks of one value each between pairs of blocks of noise
 };
 
 // Colours come in runs of random length, so that ranges inside one run and
@@ -105,6 +106,11 @@ Series Make(Shape shape, std::size_t count, bool colors, unsigned seed) {
         case Shape::Spikes:
             series.y.push_back(i % 700 == 5 ? INT32_MAX : (i % 1100 == 9 ? INT32_MIN : 7));
             break;
+        case Shape::Mixed: {
+            const std::size_t block = i / SummaryPyramid::BlockSize;
+            series.y.push_back(block % 3 == 0 ? static_cast<double>(block) : whole(random));
+            break;
+        }
         }
         if (colors) {
             if (left-- == 0) {
@@ -253,6 +259,86 @@ TEST(SummaryPyramid, NodesAndScansSumUpTheirPointsAfterBuildOrAppends) {
                     const Stored final = Store(growing, shape.whole);
                     pyramid.Append(final.View(), ColorView(growing.colors));
                     ExpectMatchesModel(pyramid, growing);
+                }
+            }
+        }
+    }
+}
+
+// Whether two pyramids hold the same nodes, inner values, grid and parts.
+::testing::AssertionResult Identical(const SummaryPyramid& got, const SummaryPyramid& want) {
+    if (got.Levels() != want.Levels()) {
+        return ::testing::AssertionFailure() << got.Levels() << " levels, not " << want.Levels();
+    }
+    for (std::size_t level = 0; level < want.Levels(); ++level) {
+        if (got.Nodes(level) != want.Nodes(level)) {
+            return ::testing::AssertionFailure() << "level " << level << " has " << got.Nodes(level)
+                                                 << " nodes, not " << want.Nodes(level);
+        }
+        for (std::size_t index = 0; index < want.Nodes(level); ++index) {
+            const SummaryPyramid::Node& a = got.At(level, index);
+            const SummaryPyramid::Node& b = want.At(level, index);
+            const auto inner = [](const std::optional<SummaryPyramid::Inner>& node) {
+                return node ? std::vector<double>{node->Min, node->Max, node->InnerMin,
+                                                  node->InnerMax}
+                            : std::vector<double>{};
+            };
+            const bool parts = level != SummaryPyramid::OccupancyLevel ||
+                               got.OccupancyAt(index) == want.OccupancyAt(index);
+            if (a.Min() != b.Min() || a.Max() != b.Max() || a.Step() != b.Step() ||
+                a.SameColor() != b.SameColor() || a.Color() != b.Color() ||
+                inner(got.InnerAt(level, index)) != inner(want.InnerAt(level, index)) || !parts) {
+                return ::testing::AssertionFailure() << "level " << level << ", node " << index;
+            }
+        }
+    }
+    const SummaryPyramid::OccupancyGrid a = got.Grid();
+    const SummaryPyramid::OccupancyGrid b = want.Grid();
+    if (a.Min != b.Min || a.Max != b.Max || a.Scale != b.Scale) {
+        return ::testing::AssertionFailure() << "another grid";
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// The blocks under a node of InnerLevel are taken in together where all of
+// them are new, whole y by a kernel from the second such node on; block by
+// block, the plain way, gives the same pyramid. Sizes on either side of one,
+// two and nine such nodes, built at once or appended in cuts across them.
+TEST(SummaryPyramid, GroupsOfBlocksGiveWhatBlockByBlockGives) {
+    constexpr std::size_t Group = SummaryPyramid::Span(SummaryPyramid::InnerLevel);
+    for (const Shape shape : {Shape::Shrinking, Shape::Walk, Shape::Extremes, Shape::Mixed}) {
+        for (const std::size_t size : {Group - 1, Group, Group + 1, 2 * Group - 1, 2 * Group,
+                                       2 * Group + 1, 9 * Group - 1, 9 * Group, 9 * Group + 1}) {
+            for (const bool whole : {true, false}) {
+                for (const bool colors : {false, true}) {
+                    SCOPED_TRACE(std::to_string(static_cast<int>(shape)) + " over " +
+                                 std::to_string(size) + (whole ? " whole" : " wide") +
+                                 (colors ? " coloured" : ""));
+                    const Series series = Make(shape, size, colors, 5);
+                    const Stored stored = Store(series, whole);
+                    SummaryPyramid fast;
+                    fast.Build(stored.View(), ColorView(series.colors));
+                    SummaryPyramid plain;
+                    plain.UseFastPaths(false);
+                    plain.Build(stored.View(), ColorView(series.colors));
+                    ASSERT_TRUE(Identical(fast, plain));
+                    // Each cut's points, in arrays of their own, as a load
+                    // that moves them as they grow.
+                    SummaryPyramid appended;
+                    SummaryPyramid appendedPlain;
+                    appendedPlain.UseFastPaths(false);
+                    Series prefix;
+                    for (const std::size_t cut : {Group / 2, Group + 64, 2 * Group + 3, size}) {
+                        const auto end = static_cast<std::ptrdiff_t>(std::min(cut, size));
+                        prefix.y.assign(series.y.begin(), series.y.begin() + end);
+                        prefix.colors.assign(series.colors.begin(),
+                                             series.colors.begin() + (colors ? end : 0));
+                        prefix.y.shrink_to_fit();
+                        const Stored part = Store(prefix, whole);
+                        appended.Append(part.View(), ColorView(prefix.colors));
+                        appendedPlain.Append(part.View(), ColorView(prefix.colors));
+                    }
+                    ASSERT_TRUE(Identical(appended, appendedPlain));
                 }
             }
         }
@@ -444,34 +530,45 @@ TEST(SummaryPyramid, RebuildAndClearForgetTheOldPoints) {
 // appends beyond that range, the nodes holding points outside it have none.
 TEST(SummaryPyramid, OccupancyHasThePartsOfItsPoints) {
     constexpr std::size_t Span = SummaryPyramid::Span(SummaryPyramid::OccupancyLevel);
-    for (const Shape shape : {Shape::Growing, Shape::Walk, Shape::Extremes, Shape::Spikes}) {
-        const Series series = Make(shape, 5 * Span + 17, false, 4);
+    struct Case {
+        Shape shape;
+        bool whole; // y stored as 32-bit integers
+    };
+    for (const Case shape :
+         {Case{Shape::Growing, false}, Case{Shape::Walk, false}, Case{Shape::Extremes, false},
+          Case{Shape::Spikes, false}, Case{Shape::Extremes, true}, Case{Shape::Mixed, true}}) {
+        const Series series = Make(shape.shape, 5 * Span + 17, false, 4);
         // Built over too few points for a node, or over three nodes.
         for (const std::size_t built : {Span - 1, 3 * Span}) {
-            SCOPED_TRACE(built);
-            std::vector<double> y(series.y.begin(),
-                                  series.y.begin() + static_cast<std::ptrdiff_t>(built));
+            SCOPED_TRACE(std::to_string(static_cast<int>(shape.shape)) +
+                         (shape.whole ? " whole, built over " : " built over ") +
+                         std::to_string(built));
+            Series y{{series.y.begin(), series.y.begin() + static_cast<std::ptrdiff_t>(built)}, {}};
+            // The points as the pyramid sees them, kept until the next.
+            Stored stored = Store(y, shape.whole);
             SummaryPyramid pyramid;
-            pyramid.Build(YView(y));
+            pyramid.Build(stored.View());
             // The grid comes with the first nodes, from their points.
             const std::size_t first = 3 * Span;
-            y.assign(series.y.begin(), series.y.begin() + static_cast<std::ptrdiff_t>(first));
-            pyramid.Append(YView(y));
+            y.y.assign(series.y.begin(), series.y.begin() + static_cast<std::ptrdiff_t>(first));
+            stored = Store(y, shape.whole);
+            pyramid.Append(stored.View());
             const SummaryPyramid::OccupancyGrid grid = pyramid.Grid();
-            ASSERT_EQ(grid.Min, *std::min_element(y.begin(), y.end()));
-            ASSERT_EQ(grid.Max, *std::max_element(y.begin(), y.end()));
+            ASSERT_EQ(grid.Min, *std::min_element(y.y.begin(), y.y.end()));
+            ASSERT_EQ(grid.Max, *std::max_element(y.y.begin(), y.y.end()));
             ASSERT_GT(grid.Scale, 0);
             // Then more points, some beyond the range the grid was made for.
-            y = series.y;
-            pyramid.Append(YView(y));
+            y.y = series.y;
+            stored = Store(y, shape.whole);
+            pyramid.Append(stored.View());
             ASSERT_EQ(pyramid.Grid().Min, grid.Min);
             ASSERT_EQ(pyramid.Grid().Max, grid.Max);
-            for (std::size_t index = 0; index < y.size() / Span; ++index) {
+            for (std::size_t index = 0; index < y.y.size() / Span; ++index) {
                 SummaryPyramid::Occupancy expected{};
                 bool inside = true;
                 for (std::size_t i = index * Span; i < (index + 1) * Span; ++i) {
-                    inside = inside && y[i] >= grid.Min && y[i] <= grid.Max;
-                    const double part = std::min((y[i] - grid.Min) * grid.Scale,
+                    inside = inside && y.y[i] >= grid.Min && y.y[i] <= grid.Max;
+                    const double part = std::min((y.y[i] - grid.Min) * grid.Scale,
                                                  SummaryPyramid::OccupancyBins - 1.0);
                     const auto bit = static_cast<std::size_t>(std::max(part, 0.0));
                     expected[bit / 64] |= std::uint64_t{1} << (bit % 64);

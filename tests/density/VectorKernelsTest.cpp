@@ -102,6 +102,36 @@ TEST_F(VectorKernels, WholeExtentTwinsAgree) {
     });
 }
 
+// Whole blocks from any point but the first, the step into each included,
+// as the extent of each block's range says.
+TEST_F(VectorKernels, BlockExtentsTwinsAgreeWithTheExtentOfEachBlock) {
+    std::mt19937 random(13);
+    constexpr std::size_t Block = vector_kernels::ExtentBlock;
+    for (int kind = 0; kind < 3; ++kind) {
+        const std::vector<std::int32_t> y = Whole(random, Long, kind);
+        for (const std::size_t first : {std::size_t{1}, Block - 1, Block, Block + 1, 3 * Block}) {
+            const std::size_t blocks = (Long - first) / Block;
+            std::vector<vector_kernels::BlockExtent> scalar(blocks);
+            std::vector<vector_kernels::BlockExtent> wide(blocks);
+            vector_kernels::ScalarBlockExtents(y.data(), first, blocks, scalar.data());
+            vector_kernels::WideBlockExtents(y.data(), first, blocks, wide.data());
+            for (std::size_t block = 0; block < blocks; ++block) {
+                SCOPED_TRACE("kind " + std::to_string(kind) + ", from " + std::to_string(first) +
+                             ", block " + std::to_string(block));
+                const std::size_t from = first + block * Block;
+                const vector_kernels::Extent extent =
+                    vector_kernels::ScalarWholeExtent(y.data(), from, from + Block);
+                ASSERT_EQ(scalar[block].Min, extent.Min);
+                ASSERT_EQ(scalar[block].Max, extent.Max);
+                ASSERT_EQ(scalar[block].Step, extent.Step);
+                ASSERT_EQ(wide[block].Min, scalar[block].Min);
+                ASSERT_EQ(wide[block].Max, scalar[block].Max);
+                ASSERT_EQ(wide[block].Step, scalar[block].Step);
+            }
+        }
+    }
+}
+
 TEST_F(VectorKernels, NextToExtremesTwinsAgree) {
     ForEachArray([](const std::vector<std::int32_t>& y, Range range) {
         const auto [lo, hi] =
@@ -120,12 +150,46 @@ TEST_F(VectorKernels, MarkPartsTwinsAgree) {
                                 y.begin() + static_cast<std::ptrdiff_t>(range.Last));
         const double span = static_cast<double>(*hi) - static_cast<double>(*lo);
         const double scale = span > 0 ? static_cast<double>(vector_kernels::PartCount) / span : 1;
+        // The twins share their loop, so it answers to the rule point by
+        // point as well.
+        vector_kernels::PartFlags plain{};
+        for (std::size_t i = range.First; i < range.Last; ++i) {
+            const double part = std::min((static_cast<double>(y[i]) - *lo) * scale,
+                                         static_cast<double>(vector_kernels::PartCount - 1));
+            plain[static_cast<std::size_t>(part)] = 1;
+        }
         vector_kernels::PartFlags scalar{};
         vector_kernels::PartFlags wide{};
         vector_kernels::ScalarMarkParts(y.data(), range.First, range.Last, *lo, scale, scalar);
+        ASSERT_EQ(scalar, plain);
         vector_kernels::WideMarkParts(y.data(), range.First, range.Last, *lo, scale, wide);
         ASSERT_EQ(wide, scalar);
+        if (vector_choice::ProcessorHas512BitVectors()) {
+            vector_kernels::PartFlags wider{};
+            vector_kernels::WiderMarkParts(y.data(), range.First, range.Last, *lo, scale, wider);
+            ASSERT_EQ(wider, scalar);
+        }
     });
+}
+
+TEST_F(VectorKernels, PackFlagsTwinsAgree) {
+    if (!vector_choice::ProcessorHas512BitVectors()) {
+        GTEST_SKIP() << "no 512-bit vectors on this processor";
+    }
+    std::mt19937 random(11);
+    // None, one at either end, every one, and a few or most at random.
+    for (int i = 0; i < ShortArrays; ++i) {
+        vector_kernels::PartFlags seen{};
+        const int kind = i % 5;
+        if (kind == 1) {
+            seen[i % 2 == 0 ? 0 : seen.size() - 1] = 1;
+        }
+        const unsigned threshold = kind == 3 ? 10U : 90U;
+        for (std::uint8_t& flag : seen) {
+            flag = kind == 2 || (kind >= 3 && random() % 100 < threshold) ? 1 : flag;
+        }
+        ASSERT_EQ(vector_kernels::WiderPackFlags(seen), vector_kernels::ScalarPackFlags(seen));
+    }
 }
 
 TEST_F(VectorKernels, ChooseWordsTwinsAgree) {

@@ -1,11 +1,9 @@
 #include "platform/charts/density/SummaryPyramid.h"
 
-#include "platform/charts/density/RowBits.h"
 #include "platform/charts/density/VectorKernels.h"
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cassert>
 #include <initializer_list>
 #include <limits>
@@ -17,20 +15,6 @@
 namespace {
 
 constexpr double Infinity = std::numeric_limits<double>::infinity();
-
-// The least float not below `step` (which is never negative): rounding a
-// step up can only make a stretch look less steady, never more.
-float RoundedUp(double step) {
-    if (step > std::numeric_limits<float>::max()) {
-        return std::numeric_limits<float>::infinity();
-    }
-    const auto rounded = static_cast<float>(step);
-    // The next float up from a finite one that is not negative is the next
-    // bit pattern.
-    return static_cast<double>(rounded) < step
-               ? std::bit_cast<float>(std::bit_cast<std::uint32_t>(rounded) + 1U)
-               : rounded;
-}
 
 // Min, max and the largest step of y[first, last), for the type y is stored in.
 using vector_kernels::Extent;
@@ -92,10 +76,6 @@ std::pair<double, double> Between(std::initializer_list<double> values, double l
 
 static_assert(SummaryPyramid::OccupancyBins == vector_kernels::PartCount);
 
-SummaryPyramid::Node::Node(double min, double max, double step, std::uint32_t color, bool sameColor)
-    : min_(min), max_(max), step_(std::copysign(RoundedUp(step), sameColor ? 1.0F : -1.0F)),
-      color_(color) {}
-
 SummaryPyramid::Inner Merged(const SummaryPyramid::Inner& a, const SummaryPyramid::Inner& b) {
     SummaryPyramid::Inner node;
     node.Min = std::min(a.Min, b.Min);
@@ -134,6 +114,13 @@ SummaryPyramid::Occupancy SummaryPyramid::ScanOccupancy(std::size_t first, std::
         constexpr auto Last = static_cast<double>(OccupancyBins - 1);
         return static_cast<std::int32_t>(std::min((value - grid.Min) * grid.Scale, Last));
     };
+    // Blocks that need their points are marked a run at a time.
+    const auto mark = [this, &grid, &seen](std::size_t from, std::size_t to) {
+        y_.Visit([&](auto values) {
+            vector_kernels::MarkParts(values.data(), from, to, grid.Min, grid.Scale, seen);
+        });
+    };
+    std::size_t run = first;
     for (std::size_t block = first / BlockSize; block < last / BlockSize; ++block) {
         // A block within one part, or one that steps less than a part from
         // point to point and so passes through every part between its
@@ -144,27 +131,31 @@ SummaryPyramid::Occupancy SummaryPyramid::ScanOccupancy(std::size_t first, std::
         const std::int32_t high = partOf(extent.Max());
         if (low == high || extent.Step() * grid.Scale < 1) {
             std::fill(seen.begin() + low, seen.begin() + high + 1, std::uint8_t{1});
-            continue;
+            const std::size_t from = block * BlockSize;
+            if (run < from) {
+                mark(run, from);
+            }
+            run = from + BlockSize;
         }
-        const std::size_t from = block * BlockSize;
-        y_.Visit([&](auto values) {
-            vector_kernels::MarkParts(values.data(), from, from + BlockSize, grid.Min, grid.Scale,
-                                      seen);
-        });
     }
-    for (std::size_t w = 0; w < bits.size(); ++w) {
-        bits[w] = PackedBytes(seen.data() + w * 64);
+    if (run < last) {
+        mark(run, last);
     }
-    return bits;
+    return vector_kernels::PackFlags(seen);
 }
 
 SummaryPyramid::Node SummaryPyramid::Scan(std::size_t first, std::size_t last) const {
     assert(first < last && last <= y_.size());
     const Extent extent =
         y_.Visit([first, last](auto values) { return ScanValues(values, first, last); });
+    return WithColors(first, last, extent.Min, extent.Max, extent.Step);
+}
+
+SummaryPyramid::Node SummaryPyramid::WithColors(std::size_t first, std::size_t last, double min,
+                                                double max, double step) const {
     const std::uint32_t color = hasColors_ ? colors_[first] : 0U;
     const bool same = !hasColors_ || colors_.SameOver(first, last);
-    return {extent.Min, extent.Max, extent.Step, color, same};
+    return {min, max, step, color, same};
 }
 
 void SummaryPyramid::Build(const YView& y, const ColorView& colors) {
@@ -191,10 +182,62 @@ void SummaryPyramid::Append(const YView& y, const ColorView& colors) {
     const std::size_t completeBefore = y_.size() / BlockSize;
     y_ = y;
     colors_ = colors;
-    for (std::size_t block = completeBefore; block < y_.size() / BlockSize; ++block) {
-        Place(0, Scan(block * BlockSize, (block + 1) * BlockSize));
+    const std::size_t complete = y_.size() / BlockSize;
+    for (std::size_t block = completeBefore; block < complete;) {
+        if (fastPaths_ && block % GroupBlocks == 0 && complete - block >= GroupBlocks) {
+            PlaceGroup(block);
+            block += GroupBlocks;
+        } else {
+            Place(0, Scan(block * BlockSize, (block + 1) * BlockSize));
+            ++block;
+        }
     }
     PlaceParts();
+}
+
+void SummaryPyramid::PlaceGroup(std::size_t firstBlock) {
+    assert(firstBlock % GroupBlocks == 0 && (firstBlock + GroupBlocks) * BlockSize <= y_.size());
+    const std::size_t first = firstBlock * BlockSize;
+    const std::int32_t* const whole = y_.Visit([](auto values) {
+        using T = typename decltype(values)::value_type;
+        if constexpr (std::is_same_v<T, std::int32_t>) {
+            return values.data();
+        } else {
+            return static_cast<const std::int32_t*>(nullptr);
+        }
+    });
+    // The kernel reads the point before each block, which the series' first
+    // block lacks.
+    const bool kernel = whole != nullptr && first > 0;
+    std::array<vector_kernels::BlockExtent, GroupBlocks> extents;
+    if (kernel) {
+        vector_kernels::BlockExtents(whole, first, GroupBlocks, extents.data());
+    }
+    // Made in place, not assigned over nodes made empty first.
+    std::array<Node, GroupBlocks> nodes = [&]<std::size_t... Block>(std::index_sequence<Block...>) {
+        const auto node = [&](std::size_t block) {
+            const std::size_t from = first + block * BlockSize;
+            const vector_kernels::BlockExtent& extent = extents[block];
+            return kernel ? WithColors(from, from + BlockSize, extent.Min, extent.Max, extent.Step)
+                          : Scan(from, from + BlockSize);
+        };
+        return std::array<Node, GroupBlocks>{node(Block)...};
+    }
+    (std::make_index_sequence<GroupBlocks>{});
+    while (levels_.size() < InnerLevel) {
+        levels_.emplace_back();
+    }
+    // Each level below takes the group's nodes there, and merges them
+    // pairwise into those of the level above.
+    std::size_t count = GroupBlocks;
+    for (std::size_t level = 0; level < InnerLevel; ++level, count /= 2) {
+        std::vector<Node>& here = levels_[level].Nodes;
+        here.insert(here.end(), nodes.begin(), nodes.begin() + static_cast<std::ptrdiff_t>(count));
+        for (std::size_t pair = 0; pair < count / 2; ++pair) {
+            nodes[pair] = Merged(nodes[2 * pair], nodes[2 * pair + 1]);
+        }
+    }
+    Place(InnerLevel, nodes[0]);
 }
 
 void SummaryPyramid::Place(std::size_t level, const Node& node) {

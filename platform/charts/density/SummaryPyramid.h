@@ -3,9 +3,11 @@
 #include "platform/charts/density/PointViews.h"
 
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -49,8 +51,11 @@ public:
     class Node {
     public:
         Node() = default;
-        /// `step` is kept as the least float not below it.
-        Node(double min, double max, double step, std::uint32_t color = 0, bool sameColor = true);
+        /// `step` is kept as the least float not below it. Inline: a build
+        /// makes one for every block.
+        Node(double min, double max, double step, std::uint32_t color = 0, bool sameColor = true)
+            : min_(min), max_(max), step_(std::copysign(RoundedUp(step), sameColor ? 1.0F : -1.0F)),
+              color_(color) {}
 
         /// Data units, least and greatest y.
         double Min() const { return min_; }
@@ -78,6 +83,21 @@ public:
         }
 
     private:
+        // The least float not below `step` (which is never negative):
+        // rounding a step up can only make a stretch look less steady, never
+        // more.
+        static float RoundedUp(double step) {
+            if (step > std::numeric_limits<float>::max()) {
+                return std::numeric_limits<float>::infinity();
+            }
+            const auto rounded = static_cast<float>(step);
+            // The next float up from a finite one that is not negative is the
+            // next bit pattern; added, not chosen, as noise rounds either way
+            // at random and a branch would guess wrong half the time.
+            const auto below = static_cast<std::uint32_t>(static_cast<double>(rounded) < step);
+            return std::bit_cast<float>(std::bit_cast<std::uint32_t>(rounded) + below);
+        }
+
         double min_ = 0;
         double max_ = 0;
         float step_ = 0; // the sign bit, never needed for a step, is set for mixed colours
@@ -205,9 +225,10 @@ public:
     /// Bytes held by the pyramid itself (not the indexed arrays).
     std::size_t MemoryBytes() const;
 
-    /// Whether a ragged end's own block may stand in for its scan: off,
-    /// every ragged end is scanned, the plain way that tests hold the
-    /// other to.
+    /// Whether a ragged end's own block may stand in for its scan, and
+    /// whether the blocks under a node of InnerLevel are taken in together:
+    /// off, every ragged end is scanned and every block placed alone, the
+    /// plain way that tests hold the other to.
     void UseFastPaths(bool on) { fastPaths_ = on; }
     /// Whether the points of a block summed up by `part` can change neither
     /// the extremes nor the colour sameness of points summed up by
@@ -232,6 +253,13 @@ private:
     // Takes in `node`, the next of `level`, with the values next to its
     // extremes, and the node above once its pair is complete.
     void Place(std::size_t level, const Node& node);
+    // Blocks under one node of InnerLevel.
+    static constexpr std::size_t GroupBlocks = std::size_t{1} << InnerLevel;
+    // Takes in the GroupBlocks blocks from `firstBlock`, a multiple of
+    // GroupBlocks and the next block to place, all of whose points exist:
+    // what Place does block by block, with the levels below InnerLevel
+    // filled in one go.
+    void PlaceGroup(std::size_t firstBlock);
     // Gives the nodes of OccupancyLevel that lack them their parts, once the
     // grid is made from the first of them.
     void PlaceParts();
@@ -242,6 +270,9 @@ private:
     // those `beside` sums up: `beside` itself when the block cannot change
     // it, a scan otherwise.
     Node RaggedBeside(std::size_t first, std::size_t last, const Node& beside) const;
+    // The node of the points [first, last), whose extremes and largest step
+    // are known, with their colours.
+    Node WithColors(std::size_t first, std::size_t last, double min, double max, double step) const;
     // The occupancy on grid_ of the points [first, last) that `node` sums up;
     // none when they are not all within it.
     Occupancy ScanOccupancy(std::size_t first, std::size_t last, const Node& node) const;

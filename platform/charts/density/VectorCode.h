@@ -10,11 +10,15 @@
 // the scalar twins alone (the program's one switch, VALUECHART_SCALAR_ONLY,
 // in platform/rtl/VectorChoice.h).
 
-// Marks the definition of a wide twin, in the kernels' own files alone.
+// Marks the definition of a wide twin, in the kernels' own files alone; and
+// that of a wider one, for 512-bit vectors, which a loop has where twice the
+// lanes pay for themselves.
 #if defined(__x86_64__)
 #define VALUECHART_WIDE VALUECHART_256
+#define VALUECHART_WIDER VALUECHART_512
 #else
 #define VALUECHART_WIDE
+#define VALUECHART_WIDER
 #endif
 
 namespace vector_code {
@@ -23,6 +27,11 @@ namespace vector_code {
 /// false while the scalar twins are forced.
 inline bool WideVectors() {
     return vector_choice::Use256BitVectors();
+}
+
+/// Whether the wider twins may run, as for the wide ones.
+inline bool WiderVectors() {
+    return vector_choice::Use512BitVectors();
 }
 
 } // namespace vector_code
