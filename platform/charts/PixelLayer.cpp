@@ -103,34 +103,30 @@ void PixelLayer::MakeMarks() {
 
 void PixelLayer::MarkBits(const QRect& box, const std::uint64_t* bits, std::size_t words) {
     MakeMarks();
-    if (box.top() != area_.top() || box.height() != area_.height() || words < words_) {
-        // Rows placed otherwise than the layer's: run by run.
-        for (int column = 0; column < box.width(); ++column) {
-            const std::uint64_t* const own = bits + static_cast<std::size_t>(column) * words;
-            const std::size_t rows = static_cast<std::size_t>(box.height());
-            for (std::size_t row = NextRow(own, words, 0, true); row < rows;) {
-                const std::size_t end = std::min(NextRow(own, words, row, false), rows);
-                Mark(QRect(box.left() + column, box.top() + static_cast<int>(row), 1,
-                           static_cast<int>(end - row)));
-                row = NextRow(own, words, end, true);
-            }
-        }
+    if (box.top() > area_.top() || box.bottom() < area_.bottom()) {
+        MarkBitsRunByRun(box, bits, words);
         return;
     }
-    // The same rows: whole words at once.
+    // The box's rows hold the layer's: whole words at once, moved up by the
+    // rows the box has above the layer.
     const int left = std::max(box.left(), area_.left());
     const int right = std::min(box.right(), area_.right());
     if (left > right) {
         return;
     }
+    const auto offset = static_cast<std::size_t>(area_.top() - box.top());
+    const std::size_t tail = static_cast<std::size_t>(area_.height()) % 64;
+    // The box's rows below the layer's are left out of its last word.
+    const std::uint64_t lastMask = tail == 0 ? ~std::uint64_t{0} : RowMask(0, tail);
     for (int column = left; column <= right; ++column) {
         const std::uint64_t* const from =
             bits + static_cast<std::size_t>(column - box.left()) * words;
         std::uint64_t* const to =
             marks_.data() + static_cast<std::size_t>(column - area_.left()) * words_;
         for (std::size_t w = 0; w < words_; ++w) {
-            to[w] |= from[w];
+            to[w] |= ShiftedWord(from, words, offset, w);
         }
+        to[words_ - 1] &= lastMask;
     }
     const int first = left - area_.left();
     const int last = right - area_.left();
@@ -139,6 +135,19 @@ void PixelLayer::MarkBits(const QRect& box, const std::uint64_t* bits, std::size
     wordsFrom_ = 0;
     wordsTo_ = words_ - 1;
     marked_ = true;
+}
+
+void PixelLayer::MarkBitsRunByRun(const QRect& box, const std::uint64_t* bits, std::size_t words) {
+    for (int column = 0; column < box.width(); ++column) {
+        const std::uint64_t* const own = bits + static_cast<std::size_t>(column) * words;
+        const auto rows = static_cast<std::size_t>(box.height());
+        for (std::size_t row = NextRow(own, words, 0, true); row < rows;) {
+            const std::size_t end = std::min(NextRow(own, words, row, false), rows);
+            Mark(QRect(box.left() + column, box.top() + static_cast<int>(row), 1,
+                       static_cast<int>(end - row)));
+            row = NextRow(own, words, end, true);
+        }
+    }
 }
 
 void PixelLayer::Mark(const QRect& run) {
