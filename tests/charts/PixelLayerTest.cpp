@@ -120,6 +120,63 @@ TEST(PixelLayer, PaintsWhatFillingEachRunPaints) {
     }
 }
 
+// The runs of the first batch, given as the bits of `box`, in a layer over
+// `area`: the pixels of the runs inside both.
+QImage MarkedAsBitsOf(const QRect& box, const QRect& area, bool throughThePainter) {
+    QImage image(160, 250, QImage::Format_ARGB32_Premultiplied);
+    image.fill(qRgb(215, 255, 247));
+    QPainter painter(&image);
+    const QRgb color = Runs.front().color;
+    std::vector<QRect> runs;
+    for (const Run& run : Runs) {
+        if (run.color == color) {
+            runs.push_back(run.pixels.translated(0, 50));
+        }
+    }
+    if (throughThePainter) {
+        painter.setClipRect(area & box);
+        for (const QRect& run : runs) {
+            painter.fillRect(run, QColor::fromRgb(color));
+        }
+        return image;
+    }
+    auto layer = PixelLayer::For(painter, area);
+    EXPECT_TRUE(layer.has_value());
+    if (layer) {
+        const std::size_t words = static_cast<std::size_t>(box.height()) / 64 + 1;
+        layer->MarkBits(box, BitsOf(runs, box, words).data(), words);
+        layer->FillMarked(color);
+        layer->DrawWith(painter);
+    }
+    return image;
+}
+
+// A box whose rows hold the layer's is taken a word at a time, moved by the
+// rows it has above the layer; any other, run by run. Each side of that, and
+// moves across a word's edge, against filling the runs clipped to both.
+TEST(PixelLayer, MarkedBitsOfABoxAboveAndBelowTheLayer) {
+    const QRect area(0, 50, 130, 133);
+    const struct {
+        const char* name;
+        QRect box;
+    } cases[] = {
+        {"TheLayersRows", area},
+        {"OneRowMoreAbove", area.adjusted(0, -1, 0, 0)},
+        {"AChartsMargin", area.adjusted(-16, -16, 16, 16)},
+        {"AWordAbove", area.adjusted(0, -64, 0, 0)},
+        {"MoreThanAWordAboveAndBelow", area.adjusted(3, -70, -3, 60)},
+        {"OneRowFewerAbove", area.adjusted(0, 1, 0, 0)},
+        {"OneRowFewerBelow", area.adjusted(0, 0, 0, -1)},
+        {"NarrowerAndShorter", area.adjusted(5, 20, -40, -30)},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(ImageDifference(MarkedAsBitsOf(row.box, area, true),
+                                  MarkedAsBitsOf(row.box, area, false)),
+                  "");
+    }
+}
+
 TEST(PixelLayer, RefusedWherePixelsCouldDifferFromThePaintersFills) {
     QImage image(40, 40, QImage::Format_ARGB32_Premultiplied);
     const QRect area(0, 0, 20, 20);
