@@ -170,12 +170,9 @@ void PaintCover(QPainter& painter, const MarkerCover& cover, const QColor& outli
         const QRgb fillRgb = fill.rgba();
         layer->MarkBits(cover.Box(), cover.CoveredBits(), cover.WordsPerColumn());
         layer->FillMarked(outlineRgb);
-        // Marked and written row by row: the centres come column by column,
-        // and one write each would land on a new row of the image every time.
         for (const QPoint& pixel : cover.KeptCentres()) {
-            layer->Mark(QRect(pixel, QSize(1, 1)));
+            layer->Fill(QRect(pixel, QSize(1, 1)), fillRgb);
         }
-        layer->FillMarked(fillRgb);
         return;
     }
     // Whole-pixel rectangles without a pen fill exactly their pixels, like
