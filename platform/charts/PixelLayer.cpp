@@ -182,48 +182,28 @@ void PixelLayer::FillMarked(QRgb color) {
     if (!marked_) {
         return;
     }
-    const auto height = static_cast<std::size_t>(area_.height());
-    const bool wide = vector_code::WideVectors();
-    std::array<std::uint64_t, 64> block{};
-    // Blocks of 64 columns by 64 rows, each turned about so that a word
-    // holds 64 columns of one row.
-    for (int first = marksFrom_ / 64 * 64; first <= marksTo_; first += 64) {
-        const int columns = std::min(64, area_.width() - first);
-        for (std::size_t word = wordsFrom_; word <= wordsTo_; ++word) {
-            std::uint64_t any = 0;
-            for (int i = 0; i < 64; ++i) {
-                block[static_cast<std::size_t>(i)] =
-                    i < columns ? marks_[static_cast<std::size_t>(first + i) * words_ + word] : 0U;
-                any |= block[static_cast<std::size_t>(i)];
-            }
-            if (any == 0) {
-                continue;
-            }
-            Transpose(block);
-            const std::size_t rows = std::min<std::size_t>(64, height - word * 64);
-            for (std::size_t j = 0; j < rows; ++j) {
-                std::uint64_t bits = block[j];
-                QRgb* const line =
-                    pixels_ + static_cast<std::ptrdiff_t>(word * 64 + j) * stride_ + first;
-                if (PopCount(bits) > DenseRow && columns == 64) {
-                    // Many short runs, as markers scattered over every
-                    // column make: each pixel is chosen without a branch,
-                    // in vector code, rather than a fill for each run.
-                    if (wide) {
-                        vector_kernels::WideChooseWords(line, bits, color);
-                    } else {
-                        vector_kernels::ScalarChooseWords(line, bits, color);
-                    }
-                    continue;
-                }
-                while (bits != 0) {
-                    const int start = std::countr_zero(bits);
-                    const int length = std::countr_one(bits >> static_cast<unsigned>(start));
-                    std::fill_n(line + start, length, color);
-                    // Adding the lowest bit carries through its run and
-                    // clears it.
-                    bits &= bits + (bits & (~bits + 1));
-                }
+    const int firstBlock = marksFrom_ / 64;
+    const auto blocks = static_cast<std::size_t>(marksTo_ / 64 - firstBlock + 1);
+    rowBlocks_.resize(blocks);
+    // Each band of 64 rows is turned about block by block first, so that a
+    // word holds 64 columns of one row, and then written row after row
+    // across the band: the image is then walked in its own order, as the
+    // processor fetches it ahead, not 64 rows down one block at a time.
+    for (std::size_t word = wordsFrom_; word <= wordsTo_; ++word) {
+        bool any = false;
+        for (std::size_t b = 0; b < blocks; ++b) {
+            any = TurnBlock(static_cast<int>(b) + firstBlock, word, rowBlocks_[b]) || any;
+        }
+        if (!any) {
+            continue;
+        }
+        const std::size_t rows = std::min<std::size_t>(64, Height() - word * 64);
+        for (std::size_t j = 0; j < rows; ++j) {
+            QRgb* const line = pixels_ + static_cast<std::ptrdiff_t>(word * 64 + j) * stride_;
+            for (std::size_t b = 0; b < blocks; ++b) {
+                const int first = (static_cast<int>(b) + firstBlock) * 64;
+                FillRow(line + first, rowBlocks_[b][j], std::min(64, area_.width() - first) == 64,
+                        color);
             }
         }
     }
@@ -234,6 +214,42 @@ void PixelLayer::FillMarked(QRgb color) {
                     wordsTo_ - wordsFrom_ + 1, 0U);
     }
     marked_ = false;
+}
+
+bool PixelLayer::TurnBlock(int block, std::size_t word, std::array<std::uint64_t, 64>& out) const {
+    const int first = block * 64;
+    const int columns = std::min(64, area_.width() - first);
+    std::uint64_t any = 0;
+    for (int i = 0; i < 64; ++i) {
+        out[static_cast<std::size_t>(i)] =
+            i < columns ? marks_[static_cast<std::size_t>(first + i) * words_ + word] : 0U;
+        any |= out[static_cast<std::size_t>(i)];
+    }
+    if (any != 0) {
+        Transpose(out);
+    }
+    return any != 0;
+}
+
+void PixelLayer::FillRow(QRgb* line, std::uint64_t bits, bool whole, QRgb color) {
+    if (PopCount(bits) > DenseRow && whole) {
+        // Many short runs, as markers scattered over every column make:
+        // each pixel is chosen without a branch, in vector code, rather
+        // than a fill for each run.
+        if (vector_code::WideVectors()) {
+            vector_kernels::WideChooseWords(line, bits, color);
+        } else {
+            vector_kernels::ScalarChooseWords(line, bits, color);
+        }
+        return;
+    }
+    while (bits != 0) {
+        const int start = std::countr_zero(bits);
+        const int length = std::countr_one(bits >> static_cast<unsigned>(start));
+        std::fill_n(line + start, length, color);
+        // Adding the lowest bit carries through its run and clears it.
+        bits &= bits + (bits & (~bits + 1));
+    }
 }
 
 void PixelLayer::DrawWith(QPainter& painter) const {

@@ -4,6 +4,7 @@
 #include <QPoint>
 #include <QRect>
 #include <QRgb>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -52,6 +53,15 @@ private:
     explicit PixelLayer(const QRect& area);
     // Makes the marks at the first mark.
     void MakeMarks();
+    std::size_t Height() const { return static_cast<std::size_t>(area_.height()); }
+    // The marks of the 64 columns of `block` (from the area's left) in their
+    // rows of `word`, turned about into `out`: word j for row 64 * word + j,
+    // bit i for the block's column i, all clear when none is set; whether
+    // any is.
+    bool TurnBlock(int block, std::size_t word, std::array<std::uint64_t, 64>& out) const;
+    // Writes `color` into the pixels of `line` (64 of them, all in the
+    // layer when `whole`) whose bits are set.
+    static void FillRow(QRgb* line, std::uint64_t bits, bool whole, QRgb color);
 
     QRect area_;
     QImage image_;
@@ -69,4 +79,6 @@ private:
     int marksTo_ = 0;
     std::size_t wordsFrom_ = 0;
     std::size_t wordsTo_ = 0;
+    // FillMarked's band of marks turned about, a block of 64 columns each.
+    std::vector<std::array<std::uint64_t, 64>> rowBlocks_;
 };
