@@ -103,21 +103,20 @@ void PixelLayer::MakeMarks() {
 
 void PixelLayer::MarkBits(const QRect& box, const std::uint64_t* bits, std::size_t words) {
     MakeMarks();
-    if (box.top() > area_.top() || box.bottom() < area_.bottom()) {
+    if (box.top() > area_.top()) {
         MarkBitsRunByRun(box, bits, words);
         return;
     }
-    // The box's rows hold the layer's: whole words at once, moved up by the
-    // rows the box has above the layer.
+    // The box starts at or above the layer: whole words at once, moved up
+    // by the rows the box has above the layer. Rows it has below the layer
+    // may land past the layer's last row in its last word, which
+    // FillMarked never writes.
     const int left = std::max(box.left(), area_.left());
     const int right = std::min(box.right(), area_.right());
     if (left > right) {
         return;
     }
     const auto offset = static_cast<std::size_t>(area_.top() - box.top());
-    const std::size_t tail = static_cast<std::size_t>(area_.height()) % 64;
-    // The box's rows below the layer's are left out of its last word.
-    const std::uint64_t lastMask = tail == 0 ? ~std::uint64_t{0} : RowMask(0, tail);
     for (int column = left; column <= right; ++column) {
         const std::uint64_t* const from =
             bits + static_cast<std::size_t>(column - box.left()) * words;
@@ -126,7 +125,6 @@ void PixelLayer::MarkBits(const QRect& box, const std::uint64_t* bits, std::size
         for (std::size_t w = 0; w < words_; ++w) {
             to[w] |= ShiftedWord(from, words, offset, w);
         }
-        to[words_ - 1] &= lastMask;
     }
     const int first = left - area_.left();
     const int last = right - area_.left();

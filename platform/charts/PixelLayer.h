@@ -38,7 +38,7 @@ public:
     /// left, bit r for the box's row top() + r, no bit set beyond its rows.
     void MarkBits(const QRect& box, const std::uint64_t* bits, std::size_t words);
     /// The plain MarkBits, run by run, for any box; MarkBits takes whole
-    /// words where the box's rows hold the layer's.
+    /// words where the box starts at or above the layer's top.
     void MarkBitsRunByRun(const QRect& box, const std::uint64_t* bits, std::size_t words);
     /// Writes `color` (opaque) into every pixel marked since the last call,
     /// and forgets the marks. The pixels are written row by row, whatever

@@ -151,8 +151,8 @@ QImage MarkedAsBitsOf(const QRect& box, const QRect& area, bool throughThePainte
     return image;
 }
 
-// A box whose rows hold the layer's is taken a word at a time, moved by the
-// rows it has above the layer; any other, run by run. Each side of that, and
+// A box that starts at or above the layer's top is taken a word at a time,
+// moved by the rows it has above the layer; one starting below, run by run. Each side of that, and
 // moves across a word's edge, against filling the runs clipped to both.
 TEST(PixelLayer, MarkedBitsOfABoxAboveAndBelowTheLayer) {
     const QRect area(0, 50, 130, 133);
@@ -167,6 +167,7 @@ TEST(PixelLayer, MarkedBitsOfABoxAboveAndBelowTheLayer) {
         {"MoreThanAWordAboveAndBelow", area.adjusted(3, -70, -3, 60)},
         {"OneRowFewerAbove", area.adjusted(0, 1, 0, 0)},
         {"OneRowFewerBelow", area.adjusted(0, 0, 0, -1)},
+        {"AboveAndEndingAWordShort", area.adjusted(2, -10, 0, -70)},
         {"NarrowerAndShorter", area.adjusted(5, 20, -40, -30)},
     };
     for (const auto& row : cases) {
