@@ -181,7 +181,8 @@ void PixelLayer::FillMarked(QRgb color) {
         return;
     }
     const int firstBlock = marksFrom_ / 64;
-    const auto blocks = static_cast<std::size_t>(marksTo_ / 64 - firstBlock + 1);
+    const int lastBlock = marksTo_ / 64;
+    const auto blocks = static_cast<std::size_t>(lastBlock - firstBlock) + 1;
     rowBlocks_.resize(blocks);
     // Each band of 64 rows is turned about block by block first, so that a
     // word holds 64 columns of one row, and then written row after row

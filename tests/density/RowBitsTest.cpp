@@ -52,7 +52,7 @@ TEST(RowBits, ShiftedWordsAreTheRowsFromTheOffset) {
         for (std::size_t w = 0; w < 4; ++w) {
             std::uint64_t expected = 0;
             for (std::size_t r = 0; r < 64; ++r) {
-                expected |= std::uint64_t{row(64 * w + offset + r)} << r;
+                expected |= (row(64 * w + offset + r) ? std::uint64_t{1} : 0U) << r;
             }
             SCOPED_TRACE(testing::Message() << "offset " << offset << " word " << w);
             EXPECT_EQ(ShiftedWord(bits.data(), bits.size(), offset, w), expected);
