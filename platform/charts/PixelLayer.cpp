@@ -94,6 +94,23 @@ void PixelLayer::Fill(const QRect& run, QRgb color) {
     }
 }
 
+void PixelLayer::FillPixels(std::span<const QPoint> pixels, QRgb color) {
+    // The area's bounds taken once, and each pixel tested against them in
+    // line: Fill's clipping of a rectangle costs more than the write.
+    const int left = area_.left();
+    const int top = area_.top();
+    const auto width = static_cast<unsigned>(area_.width());
+    const auto height = static_cast<unsigned>(area_.height());
+    for (const QPoint& pixel : pixels) {
+        // One unsigned comparison holds both sides of each bound.
+        const auto column = static_cast<unsigned>(pixel.x() - left);
+        const auto row = static_cast<unsigned>(pixel.y() - top);
+        if (column < width && row < height) {
+            pixels_[std::ptrdiff_t{row} * stride_ + column] = color;
+        }
+    }
+}
+
 void PixelLayer::MakeMarks() {
     if (marks_.empty()) {
         words_ = (static_cast<std::size_t>(area_.height()) + 63) / 64;

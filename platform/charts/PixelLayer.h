@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 class QPainter;
@@ -29,6 +30,10 @@ public:
 
     /// Writes `color` (opaque) into the pixels of `run` that lie in the layer.
     void Fill(const QRect& run, QRgb color);
+
+    /// Writes `color` (opaque) into each of `pixels` that lies in the layer,
+    /// as Fill of each one-pixel square would.
+    void FillPixels(std::span<const QPoint> pixels, QRgb color);
 
     /// Marks the pixels of `run` that lie in the layer, to be written by the
     /// next FillMarked.

@@ -178,6 +178,37 @@ TEST(PixelLayer, MarkedBitsOfABoxAboveAndBelowTheLayer) {
     }
 }
 
+// Single pixels, on each side of every edge of a layer that does not start
+// at the image's corner, and far outside it.
+TEST(PixelLayer, FilledPixelsAreThoseInsideTheLayer) {
+    const QRect area(10, 20, 70, 65);
+    const QRgb color = qRgb(250, 0, 0);
+    const std::vector<QPoint> pixels = {{10, 20}, {9, 20},  {10, 19},   {79, 84},     {80, 84},
+                                        {79, 85}, {45, 19}, {45, 20},   {45, 84},     {45, 85},
+                                        {9, 50},  {10, 50}, {79, 50},   {80, 50},     {30, 40},
+                                        {30, 40}, {-5, -5}, {5000, 40}, {40, -70000}, {-70000, 40}};
+    const auto painted = [&](bool layered) {
+        QImage image(100, 110, QImage::Format_ARGB32_Premultiplied);
+        image.fill(qRgb(215, 255, 247));
+        QPainter painter(&image);
+        if (!layered) {
+            painter.setClipRect(area);
+            for (const QPoint& pixel : pixels) {
+                painter.fillRect(QRect(pixel, QSize(1, 1)), QColor::fromRgb(color));
+            }
+            return image;
+        }
+        auto layer = PixelLayer::For(painter, area);
+        EXPECT_TRUE(layer.has_value());
+        if (layer) {
+            layer->FillPixels(pixels, color);
+            layer->DrawWith(painter);
+        }
+        return image;
+    };
+    EXPECT_EQ(ImageDifference(painted(false), painted(true)), "");
+}
+
 TEST(PixelLayer, RefusedWherePixelsCouldDifferFromThePaintersFills) {
     QImage image(40, 40, QImage::Format_ARGB32_Premultiplied);
     const QRect area(0, 0, 20, 20);
