@@ -94,6 +94,23 @@ void PixelLayer::Fill(const QRect& run, QRgb color) {
     }
 }
 
+void PixelLayer::FillPixels(std::span<const QPoint> pixels, QRgb color) {
+    // The area's bounds taken once, and each pixel tested against them in
+    // line: Fill's clipping of a rectangle costs more than the write.
+    const int left = area_.left();
+    const int top = area_.top();
+    const auto width = static_cast<unsigned>(area_.width());
+    const auto height = static_cast<unsigned>(area_.height());
+    for (const QPoint& pixel : pixels) {
+        // One unsigned comparison holds both sides of each bound.
+        const auto column = static_cast<unsigned>(pixel.x() - left);
+        const auto row = static_cast<unsigned>(pixel.y() - top);
+        if (column < width && row < height) {
+            pixels_[std::ptrdiff_t{row} * stride_ + column] = color;
+        }
+    }
+}
+
 void PixelLayer::MakeMarks() {
     if (marks_.empty()) {
         words_ = (static_cast<std::size_t>(area_.height()) + 63) / 64;
@@ -103,33 +120,27 @@ void PixelLayer::MakeMarks() {
 
 void PixelLayer::MarkBits(const QRect& box, const std::uint64_t* bits, std::size_t words) {
     MakeMarks();
-    if (box.top() != area_.top() || box.height() != area_.height() || words < words_) {
-        // Rows placed otherwise than the layer's: run by run.
-        for (int column = 0; column < box.width(); ++column) {
-            const std::uint64_t* const own = bits + static_cast<std::size_t>(column) * words;
-            const std::size_t rows = static_cast<std::size_t>(box.height());
-            for (std::size_t row = NextRow(own, words, 0, true); row < rows;) {
-                const std::size_t end = std::min(NextRow(own, words, row, false), rows);
-                Mark(QRect(box.left() + column, box.top() + static_cast<int>(row), 1,
-                           static_cast<int>(end - row)));
-                row = NextRow(own, words, end, true);
-            }
-        }
+    if (box.top() > area_.top()) {
+        MarkBitsRunByRun(box, bits, words);
         return;
     }
-    // The same rows: whole words at once.
+    // The box starts at or above the layer: whole words at once, moved up
+    // by the rows the box has above the layer. Rows it has below the layer
+    // may land past the layer's last row in its last word, which
+    // FillMarked never writes.
     const int left = std::max(box.left(), area_.left());
     const int right = std::min(box.right(), area_.right());
     if (left > right) {
         return;
     }
+    const auto offset = static_cast<std::size_t>(area_.top() - box.top());
     for (int column = left; column <= right; ++column) {
         const std::uint64_t* const from =
             bits + static_cast<std::size_t>(column - box.left()) * words;
         std::uint64_t* const to =
             marks_.data() + static_cast<std::size_t>(column - area_.left()) * words_;
         for (std::size_t w = 0; w < words_; ++w) {
-            to[w] |= from[w];
+            to[w] |= ShiftedWord(from, words, offset, w);
         }
     }
     const int first = left - area_.left();
@@ -139,6 +150,19 @@ void PixelLayer::MarkBits(const QRect& box, const std::uint64_t* bits, std::size
     wordsFrom_ = 0;
     wordsTo_ = words_ - 1;
     marked_ = true;
+}
+
+void PixelLayer::MarkBitsRunByRun(const QRect& box, const std::uint64_t* bits, std::size_t words) {
+    for (int column = 0; column < box.width(); ++column) {
+        const std::uint64_t* const own = bits + static_cast<std::size_t>(column) * words;
+        const auto rows = static_cast<std::size_t>(box.height());
+        for (std::size_t row = NextRow(own, words, 0, true); row < rows;) {
+            const std::size_t end = std::min(NextRow(own, words, row, false), rows);
+            Mark(QRect(box.left() + column, box.top() + static_cast<int>(row), 1,
+                       static_cast<int>(end - row)));
+            row = NextRow(own, words, end, true);
+        }
+    }
 }
 
 void PixelLayer::Mark(const QRect& run) {
@@ -173,48 +197,29 @@ void PixelLayer::FillMarked(QRgb color) {
     if (!marked_) {
         return;
     }
-    const auto height = static_cast<std::size_t>(area_.height());
-    const bool wide = vector_code::WideVectors();
-    std::array<std::uint64_t, 64> block{};
-    // Blocks of 64 columns by 64 rows, each turned about so that a word
-    // holds 64 columns of one row.
-    for (int first = marksFrom_ / 64 * 64; first <= marksTo_; first += 64) {
-        const int columns = std::min(64, area_.width() - first);
-        for (std::size_t word = wordsFrom_; word <= wordsTo_; ++word) {
-            std::uint64_t any = 0;
-            for (int i = 0; i < 64; ++i) {
-                block[static_cast<std::size_t>(i)] =
-                    i < columns ? marks_[static_cast<std::size_t>(first + i) * words_ + word] : 0U;
-                any |= block[static_cast<std::size_t>(i)];
-            }
-            if (any == 0) {
-                continue;
-            }
-            Transpose(block);
-            const std::size_t rows = std::min<std::size_t>(64, height - word * 64);
-            for (std::size_t j = 0; j < rows; ++j) {
-                std::uint64_t bits = block[j];
-                QRgb* const line =
-                    pixels_ + static_cast<std::ptrdiff_t>(word * 64 + j) * stride_ + first;
-                if (PopCount(bits) > DenseRow && columns == 64) {
-                    // Many short runs, as markers scattered over every
-                    // column make: each pixel is chosen without a branch,
-                    // in vector code, rather than a fill for each run.
-                    if (wide) {
-                        vector_kernels::WideChooseWords(line, bits, color);
-                    } else {
-                        vector_kernels::ScalarChooseWords(line, bits, color);
-                    }
-                    continue;
-                }
-                while (bits != 0) {
-                    const int start = std::countr_zero(bits);
-                    const int length = std::countr_one(bits >> static_cast<unsigned>(start));
-                    std::fill_n(line + start, length, color);
-                    // Adding the lowest bit carries through its run and
-                    // clears it.
-                    bits &= bits + (bits & (~bits + 1));
-                }
+    const int firstBlock = marksFrom_ / 64;
+    const int lastBlock = marksTo_ / 64;
+    const auto blocks = static_cast<std::size_t>(lastBlock - firstBlock) + 1;
+    rowBlocks_.resize(blocks);
+    // Each band of 64 rows is turned about block by block first, so that a
+    // word holds 64 columns of one row, and then written row after row
+    // across the band: the image is then walked in its own order, as the
+    // processor fetches it ahead, not 64 rows down one block at a time.
+    for (std::size_t word = wordsFrom_; word <= wordsTo_; ++word) {
+        bool any = false;
+        for (std::size_t b = 0; b < blocks; ++b) {
+            any = TurnBlock(static_cast<int>(b) + firstBlock, word, rowBlocks_[b]) || any;
+        }
+        if (!any) {
+            continue;
+        }
+        const std::size_t rows = std::min<std::size_t>(64, Height() - word * 64);
+        for (std::size_t j = 0; j < rows; ++j) {
+            QRgb* const line = pixels_ + static_cast<std::ptrdiff_t>(word * 64 + j) * stride_;
+            for (std::size_t b = 0; b < blocks; ++b) {
+                const int first = (static_cast<int>(b) + firstBlock) * 64;
+                FillRow(line + first, rowBlocks_[b][j], std::min(64, area_.width() - first) == 64,
+                        color);
             }
         }
     }
@@ -225,6 +230,42 @@ void PixelLayer::FillMarked(QRgb color) {
                     wordsTo_ - wordsFrom_ + 1, 0U);
     }
     marked_ = false;
+}
+
+bool PixelLayer::TurnBlock(int block, std::size_t word, std::array<std::uint64_t, 64>& out) const {
+    const int first = block * 64;
+    const int columns = std::min(64, area_.width() - first);
+    std::uint64_t any = 0;
+    for (int i = 0; i < 64; ++i) {
+        out[static_cast<std::size_t>(i)] =
+            i < columns ? marks_[static_cast<std::size_t>(first + i) * words_ + word] : 0U;
+        any |= out[static_cast<std::size_t>(i)];
+    }
+    if (any != 0) {
+        Transpose(out);
+    }
+    return any != 0;
+}
+
+void PixelLayer::FillRow(QRgb* line, std::uint64_t bits, bool whole, QRgb color) {
+    if (PopCount(bits) > DenseRow && whole) {
+        // Many short runs, as markers scattered over every column make:
+        // each pixel is chosen without a branch, in vector code, rather
+        // than a fill for each run.
+        if (vector_code::WideVectors()) {
+            vector_kernels::WideChooseWords(line, bits, color);
+        } else {
+            vector_kernels::ScalarChooseWords(line, bits, color);
+        }
+        return;
+    }
+    while (bits != 0) {
+        const int start = std::countr_zero(bits);
+        const int length = std::countr_one(bits >> static_cast<unsigned>(start));
+        std::fill_n(line + start, length, color);
+        // Adding the lowest bit carries through its run and clears it.
+        bits &= bits + (bits & (~bits + 1));
+    }
 }
 
 void PixelLayer::DrawWith(QPainter& painter) const {

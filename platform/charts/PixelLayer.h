@@ -4,9 +4,11 @@
 #include <QPoint>
 #include <QRect>
 #include <QRgb>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 class QPainter;
@@ -29,6 +31,10 @@ public:
     /// Writes `color` (opaque) into the pixels of `run` that lie in the layer.
     void Fill(const QRect& run, QRgb color);
 
+    /// Writes `color` (opaque) into each of `pixels` that lies in the layer,
+    /// as Fill of each one-pixel square would.
+    void FillPixels(std::span<const QPoint> pixels, QRgb color);
+
     /// Marks the pixels of `run` that lie in the layer, to be written by the
     /// next FillMarked.
     void Mark(const QRect& run);
@@ -36,6 +42,9 @@ public:
     /// for their runs: `words` words for each column of the box from its
     /// left, bit r for the box's row top() + r, no bit set beyond its rows.
     void MarkBits(const QRect& box, const std::uint64_t* bits, std::size_t words);
+    /// The plain MarkBits, run by run, for any box; MarkBits takes whole
+    /// words where the box starts at or above the layer's top.
+    void MarkBitsRunByRun(const QRect& box, const std::uint64_t* bits, std::size_t words);
     /// Writes `color` (opaque) into every pixel marked since the last call,
     /// and forgets the marks. The pixels are written row by row, whatever
     /// the runs were: tall runs one pixel column wide, written down their
@@ -49,6 +58,15 @@ private:
     explicit PixelLayer(const QRect& area);
     // Makes the marks at the first mark.
     void MakeMarks();
+    std::size_t Height() const { return static_cast<std::size_t>(area_.height()); }
+    // The marks of the 64 columns of `block` (from the area's left) in their
+    // rows of `word`, turned about into `out`: word j for row 64 * word + j,
+    // bit i for the block's column i, all clear when none is set; whether
+    // any is.
+    bool TurnBlock(int block, std::size_t word, std::array<std::uint64_t, 64>& out) const;
+    // Writes `color` into the pixels of `line` (64 of them, all in the
+    // layer when `whole`) whose bits are set.
+    static void FillRow(QRgb* line, std::uint64_t bits, bool whole, QRgb color);
 
     QRect area_;
     QImage image_;
@@ -66,4 +84,6 @@ private:
     int marksTo_ = 0;
     std::size_t wordsFrom_ = 0;
     std::size_t wordsTo_ = 0;
+    // FillMarked's band of marks turned about, a block of 64 columns each.
+    std::vector<std::array<std::uint64_t, 64>> rowBlocks_;
 };

@@ -170,9 +170,7 @@ void PaintCover(QPainter& painter, const MarkerCover& cover, const QColor& outli
         const QRgb fillRgb = fill.rgba();
         layer->MarkBits(cover.Box(), cover.CoveredBits(), cover.WordsPerColumn());
         layer->FillMarked(outlineRgb);
-        for (const QPoint& pixel : cover.KeptCentres()) {
-            layer->Fill(QRect(pixel, QSize(1, 1)), fillRgb);
-        }
+        layer->FillPixels(cover.KeptCentres(), fillRgb);
         return;
     }
     // Whole-pixel rectangles without a pen fill exactly their pixels, like

@@ -120,6 +120,95 @@ TEST(PixelLayer, PaintsWhatFillingEachRunPaints) {
     }
 }
 
+// The runs of the first batch, given as the bits of `box`, in a layer over
+// `area`: the pixels of the runs inside both.
+QImage MarkedAsBitsOf(const QRect& box, const QRect& area, bool throughThePainter) {
+    QImage image(160, 250, QImage::Format_ARGB32_Premultiplied);
+    image.fill(qRgb(215, 255, 247));
+    QPainter painter(&image);
+    const QRgb color = Runs.front().color;
+    std::vector<QRect> runs;
+    for (const Run& run : Runs) {
+        if (run.color == color) {
+            runs.push_back(run.pixels.translated(0, 50));
+        }
+    }
+    if (throughThePainter) {
+        painter.setClipRect(area & box);
+        for (const QRect& run : runs) {
+            painter.fillRect(run, QColor::fromRgb(color));
+        }
+        return image;
+    }
+    auto layer = PixelLayer::For(painter, area);
+    EXPECT_TRUE(layer.has_value());
+    if (layer) {
+        const std::size_t words = static_cast<std::size_t>(box.height()) / 64 + 1;
+        layer->MarkBits(box, BitsOf(runs, box, words).data(), words);
+        layer->FillMarked(color);
+        layer->DrawWith(painter);
+    }
+    return image;
+}
+
+// A box that starts at or above the layer's top is taken a word at a time,
+// moved by the rows it has above the layer; one starting below, run by run. Each side of that, and
+// moves across a word's edge, against filling the runs clipped to both.
+TEST(PixelLayer, MarkedBitsOfABoxAboveAndBelowTheLayer) {
+    const QRect area(0, 50, 130, 133);
+    const struct {
+        const char* name;
+        QRect box;
+    } cases[] = {
+        {"TheLayersRows", area},
+        {"OneRowMoreAbove", area.adjusted(0, -1, 0, 0)},
+        {"AChartsMargin", area.adjusted(-16, -16, 16, 16)},
+        {"AWordAbove", area.adjusted(0, -64, 0, 0)},
+        {"MoreThanAWordAboveAndBelow", area.adjusted(3, -70, -3, 60)},
+        {"OneRowFewerAbove", area.adjusted(0, 1, 0, 0)},
+        {"OneRowFewerBelow", area.adjusted(0, 0, 0, -1)},
+        {"AboveAndEndingAWordShort", area.adjusted(2, -10, 0, -70)},
+        {"NarrowerAndShorter", area.adjusted(5, 20, -40, -30)},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(ImageDifference(MarkedAsBitsOf(row.box, area, true),
+                                  MarkedAsBitsOf(row.box, area, false)),
+                  "");
+    }
+}
+
+// Single pixels, on each side of every edge of a layer that does not start
+// at the image's corner, and far outside it.
+TEST(PixelLayer, FilledPixelsAreThoseInsideTheLayer) {
+    const QRect area(10, 20, 70, 65);
+    const QRgb color = qRgb(250, 0, 0);
+    const std::vector<QPoint> pixels = {{10, 20}, {9, 20},  {10, 19},   {79, 84},     {80, 84},
+                                        {79, 85}, {45, 19}, {45, 20},   {45, 84},     {45, 85},
+                                        {9, 50},  {10, 50}, {79, 50},   {80, 50},     {30, 40},
+                                        {30, 40}, {-5, -5}, {5000, 40}, {40, -70000}, {-70000, 40}};
+    const auto painted = [&](bool layered) {
+        QImage image(100, 110, QImage::Format_ARGB32_Premultiplied);
+        image.fill(qRgb(215, 255, 247));
+        QPainter painter(&image);
+        if (!layered) {
+            painter.setClipRect(area);
+            for (const QPoint& pixel : pixels) {
+                painter.fillRect(QRect(pixel, QSize(1, 1)), QColor::fromRgb(color));
+            }
+            return image;
+        }
+        auto layer = PixelLayer::For(painter, area);
+        EXPECT_TRUE(layer.has_value());
+        if (layer) {
+            layer->FillPixels(pixels, color);
+            layer->DrawWith(painter);
+        }
+        return image;
+    };
+    EXPECT_EQ(ImageDifference(painted(false), painted(true)), "");
+}
+
 TEST(PixelLayer, RefusedWherePixelsCouldDifferFromThePaintersFills) {
     QImage image(40, 40, QImage::Format_ARGB32_Premultiplied);
     const QRect area(0, 0, 20, 20);

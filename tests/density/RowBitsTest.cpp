@@ -1,6 +1,7 @@
 #include "platform/charts/density/RowBits.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <gtest/gtest.h>
 
@@ -35,6 +36,27 @@ TEST(RowBits, StretchesAcrossWordBoundaries) {
     for (const auto& row : searches) {
         SCOPED_TRACE(testing::Message() << row.from << (row.set ? " set" : " clear"));
         EXPECT_EQ(NextRow(bits.data(), bits.size(), row.from, row.set), row.expected);
+    }
+}
+
+// Every offset across a word's edges, every word of the result: a shift
+// taken the wrong way or by 64 loses or invents rows at the boundaries.
+TEST(RowBits, ShiftedWordsAreTheRowsFromTheOffset) {
+    const std::array<std::uint64_t, 3> bits = {0x8000000000000001U, 0xF0F0F0F0F0F0F0F1U,
+                                               0x00000000FFFFFFFFU};
+    const auto row = [&](std::size_t r) {
+        return r < 64 * bits.size() && (bits[r / 64] >> (r % 64) & 1U) != 0;
+    };
+    for (const std::size_t offset :
+         {0U, 1U, 31U, 63U, 64U, 65U, 127U, 128U, 129U, 191U, 192U, 200U}) {
+        for (std::size_t w = 0; w < 4; ++w) {
+            std::uint64_t expected = 0;
+            for (std::size_t r = 0; r < 64; ++r) {
+                expected |= (row(64 * w + offset + r) ? std::uint64_t{1} : 0U) << r;
+            }
+            SCOPED_TRACE(testing::Message() << "offset " << offset << " word " << w);
+            EXPECT_EQ(ShiftedWord(bits.data(), bits.size(), offset, w), expected);
+        }
     }
 }
 

@@ -86,10 +86,6 @@ public:
         return steady;
     }
 
-    /// Whether a point of the column lies in one of the rows [row - 1, row + 1]
-    /// (rows counted from the top of the clip box).
-    bool AnyNear(std::size_t row) const { return row < rows_ && near_[row + RowMapping::Pad] != 0; }
-
     /// The rows whose centre no later point of the column covers.
     std::span<const std::uint32_t> Kept() const { return {kept_.data(), keptCount_}; }
 
@@ -774,10 +770,6 @@ bool MarkerColumn::NextReachesEveryCentre(const MarkerColumn& next) const {
     return rows_->NextReachesEveryCentre(*next.rows_);
 }
 
-bool MarkerColumn::AnyNear(std::size_t row) const {
-    return rows_->AnyNear(row);
-}
-
 std::span<const std::uint32_t> MarkerColumn::Kept() const {
     return rows_->Kept();
 }
@@ -802,9 +794,13 @@ void AppendKeptCentres(const MarkerColumn& column, const MarkerColumn* next, Mar
     const std::size_t before = out.size();
     out.resize(before + rows.size());
     QPoint* at = out.data() + before;
+    // The next column's rows as bits, read in place: a call for each of the
+    // many centres of a dense column costs more than the rest of the loop.
+    const std::uint64_t* const near = next != nullptr ? next->NearRows().data() : nullptr;
     for (const std::uint32_t row : rows) {
         *at = QPoint(points.Pixel, points.RowMin + static_cast<int>(row));
-        at += next == nullptr || !next->AnyNear(row) ? 1 : 0;
+        const bool reached = near != nullptr && ((near[row / 64] >> (row % 64)) & 1U) != 0;
+        at += reached ? 0 : 1;
     }
     out.resize(static_cast<std::size_t>(at - out.data()));
 }

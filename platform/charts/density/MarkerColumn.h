@@ -62,9 +62,6 @@ public:
     /// row of the box that this column's points can lie in, so that none of
     /// their centres stays.
     bool NextReachesEveryCentre(const MarkerColumn& next) const;
-    /// Whether a point of the column lies in one of the rows [row - 1, row + 1]
-    /// (rows counted from the top of the clip box).
-    bool AnyNear(std::size_t row) const;
     /// The rows whose centre no later point of the column covers, in no
     /// particular order.
     std::span<const std::uint32_t> Kept() const;

@@ -72,6 +72,21 @@ inline std::size_t PreviousRow(const std::uint64_t* bits, std::size_t from, bool
     return w * 64 + 63 - static_cast<std::size_t>(std::countl_zero(word));
 }
 
+/// Rows [64 * w + offset, 64 * w + offset + 64) of `bits` (`words` words)
+/// as one word, bit r for row 64 * w + offset + r, the rows beyond the
+/// words clear: the rows of a taller column from `offset` on, moved to start
+/// at row 0, a word at a time.
+inline std::uint64_t ShiftedWord(const std::uint64_t* bits, std::size_t words, std::size_t offset,
+                                 std::size_t w) {
+    const std::size_t first = w + offset / 64;
+    const std::size_t shift = offset % 64;
+    const std::uint64_t low = first < words ? bits[first] >> shift : 0U;
+    // A shift by 64 is undefined, and a whole word needs no upper part.
+    const std::uint64_t high =
+        shift != 0 && first + 1 < words ? bits[first + 1] << (64 - shift) : 0U;
+    return low | high;
+}
+
 /// The 64 bytes from `bytes`, each 0 or 1, as one word: byte b as bit b.
 inline std::uint64_t PackedBytes(const std::uint8_t* bytes) {
     std::uint64_t bits = 0;
