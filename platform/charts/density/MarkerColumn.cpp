@@ -90,6 +90,46 @@ public:
     /// (rows counted from the top of the clip box).
     bool AnyNear(std::size_t row) const { return row < rows_ && near_[row + RowMapping::Pad] != 0; }
 
+    /// Asks for what Collect(first, last) reads: the nodes covering the
+    /// column and those below the ones under InnerLevel, which the walk
+    /// may descend to, the parts of the occupancy level, and the points of
+    /// the ragged ends.
+    void Prefetch(std::size_t first, std::size_t last) const {
+        constexpr std::size_t Block = SummaryPyramid::BlockSize;
+        const std::size_t firstBlock = (first + Block - 1) / Block;
+        const std::size_t lastBlock = last / Block;
+        if (pyramid_ == nullptr || firstBlock >= lastBlock) {
+            // The scan goes from the last point back, and asks for each
+            // chunk ahead itself.
+            PrefetchPoints(last - std::min(last - first, 2 * Chunk), last);
+            return;
+        }
+        PrefetchPoints(first, firstBlock * Block);
+        PrefetchPoints(lastBlock * Block, last);
+        for (const std::size_t block : {first / Block, lastBlock}) {
+            if (block < pyramid_->Nodes(0)) {
+                pyramid_->Prefetch(0, block);
+            }
+        }
+        const auto node = [this](std::size_t level, std::size_t index) {
+            pyramid_->Prefetch(level, index);
+            for (std::size_t below = 1; below <= level && level < SummaryPyramid::InnerLevel;
+                 ++below) {
+                const std::size_t from = index << below;
+                pyramid_->Prefetch(level - below, from);
+                pyramid_->Prefetch(level - below, from + (std::size_t{1} << below) - 1);
+            }
+        };
+        SummaryPyramid::ForEachCoveringNode(firstBlock, lastBlock, node, node);
+        if (occupancy_) {
+            constexpr std::size_t Blocks = std::size_t{1} << SummaryPyramid::OccupancyLevel;
+            for (std::size_t index = (firstBlock + Blocks - 1) / Blocks; index < lastBlock / Blocks;
+                 ++index) {
+                pyramid_->Prefetch(SummaryPyramid::OccupancyLevel, index);
+            }
+        }
+    }
+
     /// The rows whose centre no later point of the column covers.
     std::span<const std::uint32_t> Kept() const { return {kept_.data(), keptCount_}; }
 
@@ -99,6 +139,17 @@ public:
 
 private:
     double RowOf(double y) const { return std::floor(ClampPixel(view_.YToPixel(y))); }
+
+    void PrefetchPoints(std::size_t first, std::size_t last) const {
+        data_.Y.Visit([first, last](auto y) {
+            for (std::size_t i = first; i < last; i += 64 / sizeof(y[0])) {
+                __builtin_prefetch(y.data() + i);
+            }
+            if (first < last) {
+                __builtin_prefetch(y.data() + last - 1);
+            }
+        });
+    }
 
     // Every row unmarked; the bytes beside the box's rows and those about
     // Trash count as marked, so that meeting a point counts only rows of
@@ -764,6 +815,10 @@ MarkerColumn::~MarkerColumn() = default;
 
 bool MarkerColumn::Collect(std::size_t first, std::size_t last) {
     return rows_->Collect(first, last);
+}
+
+void MarkerColumn::Prefetch(std::size_t first, std::size_t last) const {
+    rows_->Prefetch(first, last);
 }
 
 bool MarkerColumn::KeptKnown() const {

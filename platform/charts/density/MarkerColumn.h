@@ -55,6 +55,11 @@ public:
     /// clip box's rows (a steady column).
     bool Collect(std::size_t first, std::size_t last);
 
+    /// Asks for the memory that collecting the points [first, last) will
+    /// read, so that it arrives while the column before is collected. Only
+    /// a hint: what Collect finds does not depend on it.
+    void Prefetch(std::size_t first, std::size_t last) const;
+
     /// Whether Kept() lists the column's centres; not so when its rows were
     /// told from the occupancy of its nodes, which says nothing of order.
     bool KeptKnown() const;

@@ -176,6 +176,24 @@ public:
         }
     }
 
+    /// Asks for the memory of node `index` of `level` (both in range), its
+    /// inner values and its parts included, ahead of the walk that reads
+    /// it: a walk down a column's nodes waits on each otherwise, as they
+    /// lie far apart.
+    void Prefetch(std::size_t level, std::size_t index) const {
+        const Level& at = levels_[level];
+        __builtin_prefetch(at.Nodes.data() + index);
+        if (level >= InnerLevel) {
+            __builtin_prefetch(at.Inner.data() + index);
+        }
+        if (level == OccupancyLevel && index < at.Parts.size()) {
+            // 64 bytes, not aligned to a line: both lines they may span.
+            const auto* parts = reinterpret_cast<const char*>(at.Parts.data() + index);
+            __builtin_prefetch(parts);
+            __builtin_prefetch(parts + sizeof(Occupancy) - 1);
+        }
+    }
+
     /// What node `index` of `level` holds between its extremes; nothing
     /// below InnerLevel. Both must be in range.
     std::optional<Inner> InnerAt(std::size_t level, std::size_t index) const {
