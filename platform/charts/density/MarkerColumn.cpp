@@ -125,7 +125,7 @@ public:
             constexpr std::size_t Blocks = std::size_t{1} << SummaryPyramid::OccupancyLevel;
             for (std::size_t index = (firstBlock + Blocks - 1) / Blocks; index < lastBlock / Blocks;
                  ++index) {
-                pyramid_->Prefetch(SummaryPyramid::OccupancyLevel, index);
+                pyramid_->PrefetchParts(index);
             }
         }
     }

@@ -177,7 +177,7 @@ public:
     }
 
     /// Asks for the memory of node `index` of `level` (both in range), its
-    /// inner values and its parts included, ahead of the walk that reads
+    /// inner values included, ahead of the walk that reads
     /// it: a walk down a column's nodes waits on each otherwise, as they
     /// lie far apart.
     void Prefetch(std::size_t level, std::size_t index) const {
@@ -186,13 +186,22 @@ public:
         if (level >= InnerLevel) {
             __builtin_prefetch(at.Inner.data() + index);
         }
-        if (level == OccupancyLevel && index < at.Parts.size()) {
+    }
+    /// The same for the parts of node `index` of OccupancyLevel.
+    void PrefetchParts(std::size_t index) const {
+        const std::vector<Occupancy>& parts = levels_[OccupancyLevel].Parts;
+        if (index < parts.size()) {
             // 64 bytes, not aligned to a line: both lines they may span.
-            const auto* parts = reinterpret_cast<const char*>(at.Parts.data() + index);
-            __builtin_prefetch(parts);
-            __builtin_prefetch(parts + sizeof(Occupancy) - 1);
+            const auto* bytes = reinterpret_cast<const char*>(parts.data() + index);
+            __builtin_prefetch(bytes);
+            __builtin_prefetch(bytes + sizeof(Occupancy) - 1);
         }
     }
+
+    /// Asks for what Summarize(first, last) and Bounds(first, last) read
+    /// from the nodes and the points at the range's ends; any range within
+    /// Size() is taken, an empty one asks for nothing.
+    void PrefetchSummary(std::size_t first, std::size_t last) const;
 
     /// What node `index` of `level` holds between its extremes; nothing
     /// below InnerLevel. Both must be in range.
