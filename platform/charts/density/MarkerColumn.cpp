@@ -143,10 +143,10 @@ private:
     void PrefetchPoints(std::size_t first, std::size_t last) const {
         data_.Y.Visit([first, last](auto y) {
             for (std::size_t i = first; i < last; i += 64 / sizeof(y[0])) {
-                __builtin_prefetch(y.data() + i);
+                PrefetchLine(y.data() + i);
             }
             if (first < last) {
-                __builtin_prefetch(y.data() + last - 1);
+                PrefetchLine(y.data() + last - 1);
             }
         });
     }
@@ -223,6 +223,15 @@ private:
         if (from >= to) {
             return 0;
         }
+        // A part tells three rows at most, the extremes six: too few parts,
+        // as in blocks of spikes, cannot tell most of the rows.
+        const std::size_t touched = touchedTo_ - touchedFrom_ + 1;
+        const auto tellsMost = [touched](std::size_t parts) {
+            return MostRows(std::min(3 * parts + 6, touched), touched);
+        };
+        if (paths_.FewParts && !tellsMost(PartsAtMost())) {
+            return 0;
+        }
         SummaryPyramid::Occupancy filled{};
         for (std::size_t index = from; index < to; ++index) {
             const SummaryPyramid::Occupancy& bits = pyramid_->OccupancyAt(index);
@@ -240,10 +249,7 @@ private:
             filled[w] &= proving_[w];
             parts += PopCount(filled[w]);
         }
-        // A part tells three rows at most, the extremes six: too few parts,
-        // as in blocks of spikes, cannot tell most of the rows.
-        const std::size_t touched = touchedTo_ - touchedFrom_ + 1;
-        if (!MostRows(std::min(3 * parts + 6, touched), touched)) {
+        if (!tellsMost(parts)) {
             return 0;
         }
         std::fill(proven_.begin(), proven_.end(), std::uint64_t{0});
@@ -270,6 +276,32 @@ private:
             proven += PopCount(word);
         }
         return proven;
+    }
+
+    // At least as many parts as the points of the column's whole nodes of
+    // OccupancyLevel fill, read from the nodes covering them: those of the
+    // column's nodes from that level up, whose points lie at their
+    // extremes or between their inner values. A part either side of each
+    // allows for the rounding of a value's part.
+    std::size_t PartsAtMost() const {
+        static_assert(SummaryPyramid::InnerLevel <= SummaryPyramid::OccupancyLevel);
+        const SummaryPyramid::OccupancyGrid grid = pyramid_->Grid();
+        static constexpr double LastPart = SummaryPyramid::OccupancyBins - 1;
+        const auto part = [&grid](double y) {
+            return std::clamp(std::floor((y - grid.Min) * grid.Scale), 0.0, LastPart);
+        };
+        std::size_t parts = 0;
+        for (const auto& [level, index] : nodes_) {
+            if (level < SummaryPyramid::OccupancyLevel) {
+                continue;
+            }
+            const SummaryPyramid::Inner inner = *pyramid_->InnerAt(level, index);
+            parts += 2 * 3;
+            if (!inner.OnlyExtremes()) {
+                parts += static_cast<std::size_t>(part(inner.InnerMax) - part(inner.InnerMin)) + 3;
+            }
+        }
+        return parts;
     }
 
     // Marks the rows of proven_, all among the touched rows and unmarked,

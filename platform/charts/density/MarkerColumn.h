@@ -37,6 +37,10 @@ public:
         /// The scan passes over points and nodes whose rows later points
         /// already reach, and ends once every row the column can reach is.
         bool ScanShortcuts = true;
+        /// The occupancy is not read where the extremes and inner values
+        /// of the column's nodes leave too few parts for it to tell most
+        /// rows (isolated spikes): it would be given up all the same.
+        bool FewParts = true;
     };
 
     /// A column of `data` in `view`, whose clip box spans the pixel rows

@@ -282,14 +282,14 @@ void SummaryPyramid::PrefetchSummary(std::size_t first, std::size_t last) const 
         return;
     }
     y_.Visit([first, last](auto values) {
-        __builtin_prefetch(values.data() + first);
-        __builtin_prefetch(values.data() + last - 1);
+        PrefetchLine(values.data() + first);
+        PrefetchLine(values.data() + last - 1);
     });
     const std::size_t firstBlock = (first + BlockSize - 1) / BlockSize;
     const std::size_t lastBlock = std::min(last / BlockSize, Nodes(0));
     // The blocks of the ragged ends, which stand in for their scans.
     const auto node = [this](std::size_t level, std::size_t index) {
-        __builtin_prefetch(&At(level, index));
+        PrefetchLine(&At(level, index));
     };
     for (const std::size_t block : {first / BlockSize, (last - 1) / BlockSize}) {
         if (block < Nodes(0)) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/charts/density/PointViews.h"
+#include "platform/charts/density/Prefetch.h"
 
 #include <array>
 #include <cmath>
@@ -182,9 +183,9 @@ public:
     /// lie far apart.
     void Prefetch(std::size_t level, std::size_t index) const {
         const Level& at = levels_[level];
-        __builtin_prefetch(at.Nodes.data() + index);
+        PrefetchLine(at.Nodes.data() + index);
         if (level >= InnerLevel) {
-            __builtin_prefetch(at.Inner.data() + index);
+            PrefetchLine(at.Inner.data() + index);
         }
     }
     /// The same for the parts of node `index` of OccupancyLevel.
@@ -193,8 +194,8 @@ public:
         if (index < parts.size()) {
             // 64 bytes, not aligned to a line: both lines they may span.
             const auto* bytes = reinterpret_cast<const char*>(parts.data() + index);
-            __builtin_prefetch(bytes);
-            __builtin_prefetch(bytes + sizeof(Occupancy) - 1);
+            PrefetchLine(bytes);
+            PrefetchLine(bytes + sizeof(Occupancy) - 1);
         }
     }
 
