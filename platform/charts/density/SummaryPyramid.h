@@ -178,9 +178,8 @@ public:
     }
 
     /// Asks for the memory of node `index` of `level` (both in range), its
-    /// inner values included, ahead of the walk that reads
-    /// it: a walk down a column's nodes waits on each otherwise, as they
-    /// lie far apart.
+    /// inner values included, ahead of the walk that reads it: a walk down
+    /// a column's nodes waits on each otherwise, as they lie far apart.
     void Prefetch(std::size_t level, std::size_t index) const {
         const Level& at = levels_[level];
         PrefetchLine(at.Nodes.data() + index);
@@ -190,6 +189,9 @@ public:
     }
     /// The same for the parts of node `index` of OccupancyLevel.
     void PrefetchParts(std::size_t index) const {
+        if (Levels() <= OccupancyLevel) {
+            return;
+        }
         const std::vector<Occupancy>& parts = levels_[OccupancyLevel].Parts;
         if (index < parts.size()) {
             // 64 bytes, not aligned to a line: both lines they may span.
