@@ -121,7 +121,9 @@ public:
             }
         };
         SummaryPyramid::ForEachCoveringNode(firstBlock, lastBlock, node, node);
-        if (occupancy_) {
+        // The parts are the most to fetch, and are read only where the
+        // column's nodes fill many, as they did in the last column.
+        if (occupancy_ && partsRead_) {
             constexpr std::size_t Blocks = std::size_t{1} << SummaryPyramid::OccupancyLevel;
             for (std::size_t index = (firstBlock + Blocks - 1) / Blocks; index < lastBlock / Blocks;
                  ++index) {
@@ -230,8 +232,10 @@ private:
             return MostRows(std::min(3 * parts + 6, touched), touched);
         };
         if (paths_.FewParts && !tellsMost(PartsAtMost())) {
+            partsRead_ = false;
             return 0;
         }
+        partsRead_ = true;
         SummaryPyramid::Occupancy filled{};
         for (std::size_t index = from; index < to; ++index) {
             const SummaryPyramid::Occupancy& bits = pyramid_->OccupancyAt(index);
@@ -818,6 +822,9 @@ private:
     // The occupancy grid in this view: whether it is used, the parts whose
     // points surely mark rows, and the rows [partFrom_, partTo_] each marks.
     bool occupancy_ = false;
+    // Whether the last column read its nodes' parts: the next one likely
+    // does as well.
+    bool partsRead_ = true;
     SummaryPyramid::Occupancy proving_{};
     std::array<std::uint32_t, SummaryPyramid::OccupancyBins> partFrom_{};
     std::array<std::uint32_t, SummaryPyramid::OccupancyBins> partTo_{};
