@@ -299,10 +299,14 @@ private:
             if (level < SummaryPyramid::OccupancyLevel) {
                 continue;
             }
+            // Each extreme's part and one either side, and the inner
+            // values' parts with one either side.
+            constexpr std::size_t AboutAPart = 3;
             const SummaryPyramid::Inner inner = *pyramid_->InnerAt(level, index);
-            parts += 2 * 3;
+            parts += 2 * AboutAPart;
             if (!inner.OnlyExtremes()) {
-                parts += static_cast<std::size_t>(part(inner.InnerMax) - part(inner.InnerMin)) + 3;
+                parts += static_cast<std::size_t>(part(inner.InnerMax) - part(inner.InnerMin)) +
+                         AboutAPart;
             }
         }
         return parts;
