@@ -109,6 +109,9 @@ std::vector<ColumnCase> Cases() {
                          Noise(3000, 80, 0, 4)});
     }
     cases.push_back({"denseNoiseInTheBox", Noise(4100, 80, 0, 5), top});
+    // One whole node of the occupancy level, the only one that can tell
+    // how many parts its points fill.
+    cases.push_back({"denseNoiseInOneNodeOfParts", Noise(1100, 80, 0, 10), top});
     cases.push_back({"denseNoiseAroundAHole", Noise(4100, 78, 3, 6), top});
     // The rows the parts leave in the hole are marked by the column's first
     // point alone.
