@@ -109,6 +109,9 @@ std::vector<ColumnCase> Cases() {
                          Noise(3000, 80, 0, 4)});
     }
     cases.push_back({"denseNoiseInTheBox", Noise(4100, 80, 0, 5), top});
+    // One whole node of the occupancy level, the only one that can tell
+    // how many parts its points fill.
+    cases.push_back({"denseNoiseInOneNodeOfParts", Noise(1100, 80, 0, 10), top});
     cases.push_back({"denseNoiseAroundAHole", Noise(4100, 78, 3, 6), top});
     // The rows the parts leave in the hole are marked by the column's first
     // point alone.
@@ -140,6 +143,22 @@ std::vector<ColumnCase> Cases() {
         // end.
         cases.push_back({std::string("spikesWithRaggedEnds") + name, spikes, Band(40.5, 30)});
     }
+    // Spikes of either sign among steady points, a few to a node of the
+    // occupancy level, so that its parts tell few rows: the spikes' values
+    // land in one row, straddle a row's edge, or lie in rows side by side
+    // (whose order the walk must find); one sits in the ragged end.
+    for (const auto& [name, high, low] :
+         {std::tuple{"InOneRow", std::pair{2.3, 2.6}, std::pair{77.2, 77.7}},
+          std::tuple{"AcrossARowEdge", std::pair{2.9, 3.1}, std::pair{76.95, 77.05}},
+          std::tuple{"SideBySide", std::pair{2.5, 3.5}, std::pair{77.5, 76.5}}}) {
+        std::vector<double> spikes;
+        for (std::size_t k = 0; k < 4100; ++k) {
+            const std::size_t spike = k / 211;
+            const auto& [first, second] = spike % 2 == 0 ? high : low;
+            spikes.push_back(k % 211 == 100 || k == 4090 ? (spike % 4 < 2 ? first : second) : 40.5);
+        }
+        cases.push_back({std::string("spikesOfEitherSign") + name, spikes, top});
+    }
     // About one chunk of the scan.
     for (const std::size_t count : {1U, 63U, 64U, 65U, 129U}) {
         cases.push_back({"noiseOf" + std::to_string(count), Noise(count, 80, 0, 7), top});
@@ -160,9 +179,13 @@ struct PathCase {
 };
 
 constexpr PathCase PathCases[] = {
-    {"noFastPath", {false, false, false, false}},   {"steadyNodes", {true, false, false, false}},
-    {"fewRows", {false, true, false, false}},       {"occupancy", {false, false, true, false}},
-    {"scanShortcuts", {false, false, false, true}}, {"every", {}},
+    {"noFastPath", {false, false, false, false, false}},
+    {"steadyNodes", {true, false, false, false, false}},
+    {"fewRows", {false, true, false, false, false}},
+    {"occupancy", {false, false, true, false, false}},
+    {"occupancyOfFewParts", {false, false, true, false, true}},
+    {"scanShortcuts", {false, false, false, true, false}},
+    {"every", {}},
 };
 
 // A series of a ragged head, the column, and the next column, with y in
@@ -270,6 +293,36 @@ TEST(MarkerColumn, EveryFastPathFollowsThePlainRule) {
             }
         }
     }
+}
+
+// Whether the occupancy told a column's rows (its centres then unknown)
+// does not depend on the shortcut that leaves the parts unread where they
+// could not tell most rows: it only spares reading them.
+TEST(MarkerColumn, FewPartsGiveUpOnlyWhereTheOccupancyWould) {
+    MarkerColumn::Paths reading;
+    reading.FewParts = false;
+    std::size_t told = 0;
+    std::size_t givenUp = 0;
+    for (const ColumnCase& column : Cases()) {
+        for (const bool whole : {true, false}) {
+            const Series series(column, whole ? 1000 : 0.37, whole);
+            SummaryPyramid pyramid;
+            pyramid.Build(series.Y());
+            const SeriesData data{XView::Implicit(series.Rows.size()), series.Y(), {}, 0, &pyramid};
+            const ChartTransform view = series.View();
+            MarkerColumn fast(data, &pyramid, view, 0, PlotRows - 1, {});
+            MarkerColumn read(data, &pyramid, view, 0, PlotRows - 1, reading);
+            fast.Collect(series.First, series.Last);
+            read.Collect(series.First, series.Last);
+            EXPECT_EQ(fast.KeptKnown(), read.KeptKnown())
+                << column.Name << (whole ? " whole" : " floating");
+            told += read.KeptKnown() ? 0U : 1U;
+            givenUp += read.KeptKnown() && column.Name.starts_with("spikes") ? 1U : 0U;
+        }
+    }
+    // Both sides are met: columns the occupancy tells, and spikes it cannot.
+    EXPECT_GT(told, 0U);
+    EXPECT_GT(givenUp, 0U);
 }
 
 } // namespace

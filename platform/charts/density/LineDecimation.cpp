@@ -226,6 +226,11 @@ LineDrawing DecimateLine(const SeriesData& data, const ChartTransform& view, dou
                 ? GallopForwardFrom(a, last, IndexGuess(view.PixelToX(BinStart(bin + 1)), a, last),
                                     [&](std::size_t i) { return binOf(i) <= bin; })
                 : RunEnd(data, a, last, binOf);
+        if (pyramid != nullptr && b - a > ExactBinPoints) {
+            // The next bin most likely holds as many points: what its
+            // summary reads is on its way while this one is drawn.
+            pyramid->PrefetchSummary(b, b + (b - a));
+        }
         const RangeSummary inner = b - a > ExactBinPoints ? Summarize(data, pyramid, a + 1, b)
                                                           : RangeSummary{0, 0, false, 0};
         const QPointF start = pixel(a);

@@ -86,6 +86,48 @@ public:
         return steady;
     }
 
+    /// Asks for what Collect(first, last) reads: the nodes covering the
+    /// column and those below the ones under InnerLevel, which the walk
+    /// may descend to, the parts of the occupancy level, and the points of
+    /// the ragged ends.
+    void Prefetch(std::size_t first, std::size_t last) const {
+        constexpr std::size_t Block = SummaryPyramid::BlockSize;
+        const std::size_t firstBlock = (first + Block - 1) / Block;
+        const std::size_t lastBlock = last / Block;
+        if (pyramid_ == nullptr || firstBlock >= lastBlock) {
+            // The scan goes from the last point back, and asks for each
+            // chunk ahead itself.
+            PrefetchPoints(last - std::min(last - first, 2 * Chunk), last);
+            return;
+        }
+        PrefetchPoints(first, firstBlock * Block);
+        PrefetchPoints(lastBlock * Block, last);
+        for (const std::size_t block : {first / Block, lastBlock}) {
+            if (block < pyramid_->Nodes(0)) {
+                pyramid_->Prefetch(0, block);
+            }
+        }
+        const auto node = [this](std::size_t level, std::size_t index) {
+            pyramid_->Prefetch(level, index);
+            for (std::size_t below = 1; below <= level && level < SummaryPyramid::InnerLevel;
+                 ++below) {
+                const std::size_t from = index << below;
+                pyramid_->Prefetch(level - below, from);
+                pyramid_->Prefetch(level - below, from + (std::size_t{1} << below) - 1);
+            }
+        };
+        SummaryPyramid::ForEachCoveringNode(firstBlock, lastBlock, node, node);
+        // The parts are the most to fetch, and are read only where the
+        // column's nodes fill many, as they did in the last column.
+        if (occupancy_ && partsRead_) {
+            constexpr std::size_t Blocks = std::size_t{1} << SummaryPyramid::OccupancyLevel;
+            for (std::size_t index = (firstBlock + Blocks - 1) / Blocks; index < lastBlock / Blocks;
+                 ++index) {
+                pyramid_->PrefetchParts(index);
+            }
+        }
+    }
+
     /// The rows whose centre no later point of the column covers.
     std::span<const std::uint32_t> Kept() const { return {kept_.data(), keptCount_}; }
 
@@ -95,6 +137,17 @@ public:
 
 private:
     double RowOf(double y) const { return std::floor(ClampPixel(view_.YToPixel(y))); }
+
+    void PrefetchPoints(std::size_t first, std::size_t last) const {
+        data_.Y.Visit([first, last](auto y) {
+            for (std::size_t i = first; i < last; i += 64 / sizeof(y[0])) {
+                PrefetchLine(y.data() + i);
+            }
+            if (first < last) {
+                PrefetchLine(y.data() + last - 1);
+            }
+        });
+    }
 
     // Every row unmarked; the bytes beside the box's rows and those about
     // Trash count as marked, so that meeting a point counts only rows of
@@ -168,6 +221,17 @@ private:
         if (from >= to) {
             return 0;
         }
+        // A part tells three rows at most, the extremes six: too few parts,
+        // as in blocks of spikes, cannot tell most of the rows.
+        const std::size_t touched = touchedTo_ - touchedFrom_ + 1;
+        const auto tellsMost = [touched](std::size_t parts) {
+            return MostRows(std::min(3 * parts + 6, touched), touched);
+        };
+        if (paths_.FewParts && !tellsMost(PartsAtMost())) {
+            partsRead_ = false;
+            return 0;
+        }
+        partsRead_ = true;
         SummaryPyramid::Occupancy filled{};
         for (std::size_t index = from; index < to; ++index) {
             const SummaryPyramid::Occupancy& bits = pyramid_->OccupancyAt(index);
@@ -185,10 +249,7 @@ private:
             filled[w] &= proving_[w];
             parts += PopCount(filled[w]);
         }
-        // A part tells three rows at most, the extremes six: too few parts,
-        // as in blocks of spikes, cannot tell most of the rows.
-        const std::size_t touched = touchedTo_ - touchedFrom_ + 1;
-        if (!MostRows(std::min(3 * parts + 6, touched), touched)) {
+        if (!tellsMost(parts)) {
             return 0;
         }
         std::fill(proven_.begin(), proven_.end(), std::uint64_t{0});
@@ -215,6 +276,36 @@ private:
             proven += PopCount(word);
         }
         return proven;
+    }
+
+    // At least as many parts as the points of the column's whole nodes of
+    // OccupancyLevel fill, read from the nodes covering them: those of the
+    // column's nodes from that level up, whose points lie at their
+    // extremes or between their inner values. A part either side of each
+    // allows for the rounding of a value's part.
+    std::size_t PartsAtMost() const {
+        static_assert(SummaryPyramid::InnerLevel <= SummaryPyramid::OccupancyLevel);
+        const SummaryPyramid::OccupancyGrid grid = pyramid_->Grid();
+        static constexpr double LastPart = SummaryPyramid::OccupancyBins - 1;
+        const auto part = [&grid](double y) {
+            return std::clamp(std::floor((y - grid.Min) * grid.Scale), 0.0, LastPart);
+        };
+        std::size_t parts = 0;
+        for (const auto& [level, index] : nodes_) {
+            if (level < SummaryPyramid::OccupancyLevel) {
+                continue;
+            }
+            // Each extreme's part and one either side, and the inner
+            // values' parts with one either side.
+            constexpr std::size_t AboutAPart = 3;
+            const SummaryPyramid::Inner inner = *pyramid_->InnerAt(level, index);
+            parts += 2 * AboutAPart;
+            if (!inner.OnlyExtremes()) {
+                parts += static_cast<std::size_t>(part(inner.InnerMax) - part(inner.InnerMin)) +
+                         AboutAPart;
+            }
+        }
+        return parts;
     }
 
     // Marks the rows of proven_, all among the touched rows and unmarked,
@@ -731,6 +822,9 @@ private:
     // The occupancy grid in this view: whether it is used, the parts whose
     // points surely mark rows, and the rows [partFrom_, partTo_] each marks.
     bool occupancy_ = false;
+    // Whether the last column read its nodes' parts: the next one likely
+    // does as well.
+    bool partsRead_ = true;
     SummaryPyramid::Occupancy proving_{};
     std::array<std::uint32_t, SummaryPyramid::OccupancyBins> partFrom_{};
     std::array<std::uint32_t, SummaryPyramid::OccupancyBins> partTo_{};
@@ -760,6 +854,10 @@ MarkerColumn::~MarkerColumn() = default;
 
 bool MarkerColumn::Collect(std::size_t first, std::size_t last) {
     return rows_->Collect(first, last);
+}
+
+void MarkerColumn::Prefetch(std::size_t first, std::size_t last) const {
+    rows_->Prefetch(first, last);
 }
 
 bool MarkerColumn::KeptKnown() const {

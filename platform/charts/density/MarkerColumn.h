@@ -37,6 +37,10 @@ public:
         /// The scan passes over points and nodes whose rows later points
         /// already reach, and ends once every row the column can reach is.
         bool ScanShortcuts = true;
+        /// The occupancy is not read where the extremes and inner values
+        /// of the column's nodes leave too few parts for it to tell most
+        /// rows (isolated spikes): it would be given up all the same.
+        bool FewParts = true;
     };
 
     /// A column of `data` in `view`, whose clip box spans the pixel rows
@@ -54,6 +58,11 @@ public:
     /// they move at most a row from point to point, or lie wholly outside the
     /// clip box's rows (a steady column).
     bool Collect(std::size_t first, std::size_t last);
+
+    /// Asks for the memory that collecting the points [first, last) will
+    /// read, so that it arrives while the column before is collected. Only
+    /// a hint: what Collect finds does not depend on it.
+    void Prefetch(std::size_t first, std::size_t last) const;
 
     /// Whether Kept() lists the column's centres; not so when its rows were
     /// told from the occupancy of its nodes, which says nothing of order.

@@ -66,11 +66,21 @@ MarkerCover::MarkerCover(const SeriesData& data, const ChartTransform& view) {
         AppendKeptCentres(*previous, next, exact,
                           {column.First, column.Last, column.Pixel, rowMin_}, kept_);
     };
+    const auto pixelColumn = [&](std::size_t i) {
+        return std::floor(ClampPixel(view.XToPixel(data.X[i])));
+    };
+    double columnAt = pixelColumn(first_);
+    std::size_t b = ColumnEnd(data, view, first_, last_, columnAt);
     for (std::size_t a = first_; a < last_;) {
-        const double columnAt = std::floor(ClampPixel(view.XToPixel(data.X[a])));
-        const std::size_t b = ColumnEnd(data, view, a, last_, columnAt);
+        // The next column is found first, so that its memory is on its way
+        // while this one is collected.
+        const double nextAt = b < last_ ? pixelColumn(b) : columnAt;
+        const std::size_t c = b < last_ ? ColumnEnd(data, view, b, last_, nextAt) : b;
         if (columnAt > columnMax) {
             break;
+        }
+        if (b < c && nextAt >= columnMin && nextAt <= columnMax) {
+            current->Prefetch(b, c);
         }
         if (columnAt >= columnMin) {
             const auto column = static_cast<int>(columnAt);
@@ -95,6 +105,8 @@ MarkerCover::MarkerCover(const SeriesData& data, const ChartTransform& view) {
             std::swap(previous, current);
         }
         a = b;
+        b = c;
+        columnAt = nextAt;
     }
     if (!columns_.empty()) {
         keep(nullptr);

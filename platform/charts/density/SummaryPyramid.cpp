@@ -319,6 +319,31 @@ std::pair<double, double> SummaryPyramid::Bounds(std::size_t first, std::size_t 
     return bounds;
 }
 
+void SummaryPyramid::PrefetchSummary(std::size_t first, std::size_t last) const {
+    last = std::min(last, y_.size());
+    if (first >= last || Levels() == 0) {
+        return;
+    }
+    y_.Visit([first, last](auto values) {
+        PrefetchLine(values.data() + first);
+        PrefetchLine(values.data() + last - 1);
+    });
+    const std::size_t firstBlock = (first + BlockSize - 1) / BlockSize;
+    const std::size_t lastBlock = std::min(last / BlockSize, Nodes(0));
+    // The blocks of the ragged ends, which stand in for their scans.
+    const auto node = [this](std::size_t level, std::size_t index) {
+        PrefetchLine(&At(level, index));
+    };
+    for (const std::size_t block : {first / BlockSize, (last - 1) / BlockSize}) {
+        if (block < Nodes(0)) {
+            node(0, block);
+        }
+    }
+    if (firstBlock < lastBlock) {
+        ForEachCoveringNode(firstBlock, lastBlock, node, node);
+    }
+}
+
 RangeSummary SummaryPyramid::Summarize(std::size_t first, std::size_t last) const {
     assert(first <= last && last <= y_.size());
     if (first == last) {

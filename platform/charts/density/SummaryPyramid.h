@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/charts/density/PointViews.h"
+#include "platform/charts/density/Prefetch.h"
 
 #include <array>
 #include <bit>
@@ -195,6 +196,35 @@ public:
             }
         }
     }
+
+    /// Asks for the memory of node `index` of `level` (both in range), its
+    /// inner values included, ahead of the walk that reads it: a walk down
+    /// a column's nodes waits on each otherwise, as they lie far apart.
+    void Prefetch(std::size_t level, std::size_t index) const {
+        const Level& at = levels_[level];
+        PrefetchLine(at.Nodes.data() + index);
+        if (level >= InnerLevel) {
+            PrefetchLine(at.Inner.data() + index);
+        }
+    }
+    /// The same for the parts of node `index` of OccupancyLevel.
+    void PrefetchParts(std::size_t index) const {
+        if (Levels() <= OccupancyLevel) {
+            return;
+        }
+        const std::vector<Occupancy>& parts = levels_[OccupancyLevel].Parts;
+        if (index < parts.size()) {
+            // 64 bytes, not aligned to a line: both lines they may span.
+            const auto* bytes = reinterpret_cast<const char*>(parts.data() + index);
+            PrefetchLine(bytes);
+            PrefetchLine(bytes + sizeof(Occupancy) - 1);
+        }
+    }
+
+    /// Asks for what Summarize(first, last) and Bounds(first, last) read
+    /// from the nodes and the points at the range's ends; any range within
+    /// Size() is taken, an empty one asks for nothing.
+    void PrefetchSummary(std::size_t first, std::size_t last) const;
 
     /// What node `index` of `level` holds between its extremes; nothing
     /// below InnerLevel. Both must be in range.

@@ -235,6 +235,9 @@ LineDrawing UncoveredLine(const SeriesData& data, const ChartTransform& view,
     std::vector<std::uint8_t> quiet(columns.size());
     for (std::size_t k = 0; k < columns.size(); ++k) {
         const MarkerCover::Column& column = columns[k];
+        if (pyramid != nullptr && k + 1 < columns.size()) {
+            pyramid->PrefetchSummary(columns[k + 1].First - 1, columns[k + 1].Last);
+        }
         const bool hidden =
             column.Steady ||
             (pyramid != nullptr && Sealed(data, device, pyramid, cover.First(), column, pieces));
