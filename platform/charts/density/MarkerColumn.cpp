@@ -1,6 +1,7 @@
 #include "platform/charts/density/MarkerColumn.h"
 
 #include "platform/charts/density/PixelGeometry.h"
+#include "platform/charts/density/Prefetch.h"
 #include "platform/charts/density/RowBits.h"
 #include "platform/charts/density/RowKernels.h"
 #include "platform/charts/density/SummaryPyramid.h"
@@ -451,9 +452,9 @@ private:
             const SummaryPyramid::Node* from = &pyramid_->At(level, firstBlock >> level);
             const std::size_t count = ((lastBlock - 1) >> level) - (firstBlock >> level) + 1;
             for (std::size_t i = 0; i < count; i += 64 / sizeof(SummaryPyramid::Node)) {
-                __builtin_prefetch(from + i);
+                PrefetchLine(from + i);
             }
-            __builtin_prefetch(from + count - 1);
+            PrefetchLine(from + count - 1);
         }
         // Later points first: the ragged end, the nodes, the ragged start.
         MeetRaggedEnd(tail, last);
@@ -625,7 +626,7 @@ private:
             const std::size_t begin = end - std::min(Chunk, end - first);
             const std::size_t ahead = begin - std::min(Chunk, begin - first);
             for (std::size_t i = ahead; i < begin; i += 64 / sizeof(T)) {
-                __builtin_prefetch(y + i);
+                PrefetchLine(y + i);
             }
             vector_kernels::RowBytes(wide_, y + begin, end - begin, view, map, at);
             const std::size_t before = unmarked;
@@ -723,7 +724,7 @@ private:
                         const std::size_t at = block * SummaryPyramid::BlockSize;
                         for (std::size_t i = 0; i < SummaryPyramid::BlockSize;
                              i += 64 / sizeof(y[0])) {
-                            __builtin_prefetch(y.data() + at + i);
+                            PrefetchLine(y.data() + at + i);
                         }
                     });
                 }
